@@ -1,0 +1,27 @@
+// Code page 437 and Unicode: the glyph of every byte, and the way back.
+#pragma once
+#include <cstdint>
+
+#include "platform/shortstr.h"
+
+// The Unicode code point shown for each byte.
+extern const uint16_t Cp437Unicode[256];
+
+// The byte whose glyph is the code point, or -1 when there is none.
+int Cp437FromUnicode(uint32_t codePoint);
+
+// Writes the bytes as UTF-8 into out (room for 3 bytes per byte needed);
+// returns the length.
+int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out);
+
+// Decodes UTF-8 into code page 437 bytes, at most cap of them; a character
+// with no code page 437 form, and a malformed sequence, becomes "?". An
+// incomplete sequence at the end is left unread when partialOk. Returns the
+// bytes written; *used is the input taken.
+int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk);
+
+// The backend's: system text (the locale's character set) into code page 437.
+void SystemToCp437(const char* text, int n, Str255& out);
+// A code page 437 text into the locale's character set, NUL-ended, for
+// handing a path back to the system; false when it does not fit in cap.
+bool Cp437ToSystem(const Str255& text, char* out, int cap);

@@ -1,0 +1,16 @@
+// What the POSIX backend's files share among themselves.
+#pragma once
+#include <cstdint>
+
+extern char** ProgramArgs;  // argv as the program was started
+extern int ProgramArgCount;
+
+// The system's error number as this system's own (101 disk full, ...).
+int MapErrno(int e);
+
+// Code page 437 bytes as the terminal shows them, in the terminal's character
+// set; out has room for 8 bytes per byte. Returns the length.
+int ToTerminal(const uint8_t* in, int n, uint8_t* out);
+// Bytes typed at the terminal into code page 437; an incomplete character at
+// the end is left unread (*used tells how far it got).
+int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used);

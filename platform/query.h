@@ -1,0 +1,57 @@
+// The system queries. None fails: a refusal gives a fixed value (-1, "", or
+// the root form of a directory). Texts are code page 437 short strings.
+#pragma once
+#include <cstdint>
+
+#include "platform/shortstr.h"
+
+struct DateInfo {
+  uint16_t year, month, day;
+  uint16_t dayOfWeek;  // 0 = Sunday ... 6 = Saturday
+};
+struct ClockInfo {
+  uint16_t hour, minute, second;
+};
+
+DateInfo GetDateInfo();
+ClockInfo GetClock();
+
+// The largest block of working memory still free, in bytes, at most 655,360.
+int32_t FreeMemory();
+
+// Drive 0 is the current drive, 1 = A and so on. Bytes; -1 when the drive
+// cannot be read; never 0 for a drive that exists.
+int64_t DiskFreeBytes(uint8_t drive);
+int64_t DiskSizeBytes(uint8_t drive);
+
+// The full path of the drive's current directory, cut to capacity.
+void CurrentDirectory(uint8_t drive, int capacity, Str255& out);
+
+// The value of the variable (its name's first 31 characters, a-z taken as
+// A-Z), or "" when it is not set.
+void EnvValue(const Str255& name, Str255& out);
+// The number of environment entries.
+int32_t EnvEntryCount();
+// Entry i (from 1) exactly as stored, NAME=value, cut to 255; "" outside
+// 1 to the count.
+void EnvEntry(int32_t i, Str255& out);
+
+// Major version in the low byte, minor in the high byte.
+uint16_t GetDosVersion();
+
+// Measures the screen once, at the program's start.
+void InitScreen();
+uint16_t ScreenColumns();
+uint16_t ScreenRows();
+// Low byte columns - 1, high byte rows - 1; filled by InitScreen.
+extern uint16_t ScreenMax;
+
+// The file name under which the program was started; "" when there is none.
+void ProgramPath(Str255& out);
+
+// The first candidate (the name alone, then each directory of the list
+// followed by the name) that names an existing file, or "".
+void FindOnPath(const Str255& name, const Str255& list, Str255& out);
+
+// The full name of a file, "." and ".." folded.
+void ExpandPath(const Str255& name, Str255& out);

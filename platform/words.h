@@ -1,0 +1,14 @@
+// Command-line words: the command tail split at every run of bytes 0 to 32;
+// no quoting, so a word never holds a blank and is never empty.
+#pragma once
+#include "platform/shortstr.h"
+
+// Words of the program's own command line, in code page 437.
+int WordCount();
+// Word number i (from 1), cut to 255; "" when there is no such word.
+void Word(int i, Str255& out);
+
+// The splitter itself, over one piece of a command tail.
+int CountWordsIn(const uint8_t* tail, int n);
+// Finds word k (from 1) of the piece; false when it has fewer words.
+bool FindWordIn(const uint8_t* tail, int n, int k, int* start, int* len);

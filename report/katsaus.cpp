@@ -1,0 +1,235 @@
+// KATSAUS writes a one-page report on the state of the computer to standard
+// output: date, time, free memory, the working disk, the working directory,
+// the search path, the system version, the screen, where the program lies,
+// and every environment entry. Each caption is right-aligned in 30 columns,
+// so every value begins in column 31. The output is checked after every
+// line; the first failure ends the report with a runtime error.
+#include "report/katsaus.h"
+
+#include "platform/query.h"
+#include "platform/system.h"
+#include "platform/textstream.h"
+
+static TextStream ReportStream;  // the whole report goes through it
+static Str255 DirBuf;            // the working directory, then the program's path
+
+// The report, line by line, in code page 437 (0x84 is ä, 0x94 is ö).
+static const char kHeading[] =
+    "============================  Tilastotietoja  ================================";
+static const char kDate[] = "                P\x84iv\x84m\x84\x84r\x84 on ";
+static const char kToday[] = "                    T\x84n\x84\x84n on ";
+static const char kTime[] = "                Kellonaika on ";
+static const char kMemory[] = "           Vapaata ty\x94muistia ";
+static const char kDiskFree[] = "     Ty\x94levyll\x84 vapaata tilaa ";
+static const char kDiskSize[] = "                Ty\x94levyn koko ";
+static const char kFreePercent[] = "              Levyll\x84 vapaana ";
+static const char kUsedPercent[] = "             Levyll\x84 k\x84yt\x94ss\x84 ";
+static const char kDirectory[] = "              Ty\x94hakemisto on ";
+static const char kPath[] = "                     Polku on ";
+static const char kVersion[] = "          DOS:in versionumero ";
+static const char kColumns[] = "  Merkkej\x84 kuvaruudun rivill\x84 ";
+static const char kRows[] = "          Rivej\x84 kuvaruudulla ";
+static const char kProgram[] = "              T\x84m\x84 ohjelma on ";
+static const char kEntries[] = "           Ymp\x84rist\x94muuttujia ";
+static const char kEntry[] = "                 Muuttuja ";
+static const char kRule[] =
+    "==============================================================================";
+static const char kCredit[] = "Tilastotietoja tietokoneesi tilasta. Versio ";
+static const char kRelease[] = "1.01";
+
+static const char kBytes[] = " tavua";
+static const char kKilobytes[] = " KB";
+static const char kPercent[] = " % ";
+static const char kPieces[] = " kpl";
+
+static const char* const DayNames[7] = {
+    "sunnuntai", "maanantai", "tiistai", "keskiviikko", "torstai", "perjantai", "lauantai",
+};
+
+static_assert(sizeof kHeading - 1 == 78 && sizeof kRule - 1 == 78);
+static_assert(sizeof kDate - 1 == 30 && sizeof kToday - 1 == 30 && sizeof kTime - 1 == 30);
+static_assert(sizeof kMemory - 1 == 30 && sizeof kDiskFree - 1 == 30);
+static_assert(sizeof kDiskSize - 1 == 30 && sizeof kFreePercent - 1 == 30);
+static_assert(sizeof kUsedPercent - 1 == 30 && sizeof kDirectory - 1 == 30);
+static_assert(sizeof kPath - 1 == 30 && sizeof kVersion - 1 == 30 && sizeof kColumns - 1 == 30);
+static_assert(sizeof kRows - 1 == 30 && sizeof kProgram - 1 == 30 && sizeof kEntries - 1 == 30);
+static_assert(sizeof kEntry - 1 == 26 && sizeof kCredit - 1 == 44);
+
+static void Check(uint16_t place, uint16_t entry);
+static void PutDiskKilobytes(int64_t bytes);
+
+void Katsaus() {
+  InitScreen();
+  TakeOverBreaks();
+
+  OpenStdOutput(ReportStream);
+  Check(kPlaceOpen, 0);
+  PutText(ReportStream, kHeading);
+  EndLine(ReportStream);
+  Check(1, 0);
+
+  const DateInfo date = GetDateInfo();
+  const ClockInfo clock = GetClock();
+
+  PutText(ReportStream, kDate);
+  PutInt(ReportStream, date.day, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, date.month, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, date.year, 0);
+  EndLine(ReportStream);
+  Check(2, 0);
+
+  PutText(ReportStream, kToday);
+  if (date.dayOfWeek < 7) PutText(ReportStream, DayNames[date.dayOfWeek]);
+  EndLine(ReportStream);
+  Check(3, 0);
+
+  PutText(ReportStream, kTime);
+  PutInt(ReportStream, clock.hour, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, clock.minute, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, clock.second, 0);
+  EndLine(ReportStream);
+  Check(4, 0);
+
+  PutText(ReportStream, kMemory);
+  PutInt(ReportStream, FreeMemory(), 8);
+  PutText(ReportStream, kBytes);
+  EndLine(ReportStream);
+  Check(5, 0);
+
+  PutText(ReportStream, kDiskFree);
+  PutDiskKilobytes(DiskFreeBytes(0));
+  EndLine(ReportStream);
+  Check(6, 0);
+
+  PutText(ReportStream, kDiskSize);
+  PutDiskKilobytes(DiskSizeBytes(0));
+  EndLine(ReportStream);
+  Check(7, 0);
+
+  PutText(ReportStream, kFreePercent);
+  {
+    const int64_t size = DiskSizeBytes(0);
+    const int64_t free = DiskFreeBytes(0);
+    PutFixed1(ReportStream, static_cast<double>(free) / static_cast<double>(size) * 100, 10);
+  }
+  PutText(ReportStream, kPercent);
+  EndLine(ReportStream);
+  Check(8, 0);
+
+  PutText(ReportStream, kUsedPercent);
+  {
+    const int64_t size = DiskSizeBytes(0);
+    const int64_t free = DiskFreeBytes(0);
+    const int64_t used = DiskSizeBytes(0) - free;
+    PutFixed1(ReportStream, static_cast<double>(used) / static_cast<double>(size) * 100, 10);
+  }
+  PutText(ReportStream, kPercent);
+  EndLine(ReportStream);
+  Check(9, 0);
+
+  CurrentDirectory(0, 255, DirBuf);
+  PutText(ReportStream, kDirectory);
+  PutStr(ReportStream, DirBuf);
+  EndLine(ReportStream);
+  Check(10, 0);
+
+  Str255 name, value;
+  StrAssignText(name, "PATH");
+  PutText(ReportStream, kPath);
+  EnvValue(name, value);
+  PutStr(ReportStream, value);
+  EndLine(ReportStream);
+  Check(11, 0);
+
+  const uint16_t version = GetDosVersion();
+  PutText(ReportStream, kVersion);
+  PutInt(ReportStream, version & 0xFF, 8);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, version >> 8, 0);
+  EndLine(ReportStream);
+  Check(12, 0);
+
+  PutText(ReportStream, kColumns);
+  PutInt(ReportStream, ScreenColumns(), 8);
+  EndLine(ReportStream);
+  Check(13, 0);
+
+  PutText(ReportStream, kRows);
+  PutInt(ReportStream, ScreenRows(), 8);
+  EndLine(ReportStream);
+  Check(14, 0);
+
+  {
+    Str255 program, list, full;
+    ProgramPath(program);
+    EnvValue(name, list);
+    FindOnPath(program, list, DirBuf);
+    PutText(ReportStream, kProgram);
+    ExpandPath(DirBuf, full);
+    PutStr(ReportStream, full);
+  }
+  EndLine(ReportStream);
+  Check(15, 0);
+
+  PutText(ReportStream, kEntries);
+  PutInt(ReportStream, EnvEntryCount(), 8);
+  PutText(ReportStream, kPieces);
+  EndLine(ReportStream);
+  Check(16, 0);
+
+  const int32_t entries = EnvEntryCount();
+  for (int32_t i = 1; i <= entries; i++) {
+    PutText(ReportStream, kEntry);
+    PutInt(ReportStream, i, 3);
+    PutText(ReportStream, "  ");
+    EnvEntry(i, value);
+    PutStr(ReportStream, value);
+    EndLine(ReportStream);
+    Check(17, static_cast<uint16_t>(i));
+  }
+
+  PutText(ReportStream, kRule);
+  EndLine(ReportStream);
+  Check(18, 0);
+  PutText(ReportStream, kCredit);
+  PutText(ReportStream, kRelease);
+  EndLine(ReportStream);
+  Check(19, 0);
+
+  FlushStream(ReportStream);
+  Check(kPlaceFlush, 0);
+  CloseStream(ReportStream);
+  Check(kPlaceClose, 0);
+  EndProgram(0);
+}
+
+static void PutDiskKilobytes(int64_t bytes) {
+  PutInt(ReportStream, bytes / 1024, 8);  // truncated toward zero: -1 gives 0
+  PutText(ReportStream, kKilobytes);
+}
+
+static void PutHex4(uint8_t* at, uint16_t v) {
+  for (int i = 3; i >= 0; i--, v = static_cast<uint16_t>(v >> 4))
+    at[i] = static_cast<uint8_t>("0123456789ABCDEF"[v & 15]);
+}
+
+// The error stop: what the stream still holds is dropped, and
+// "Runtime error NNN at PPPP:EEEE." goes straight to standard output a byte
+// at a time. PPPP is the place of the check (the line number, or one of the
+// kPlace values), EEEE the environment entry's number on its lines.
+static void Check(uint16_t place, uint16_t entry) {
+  const int err = IoResult(ReportStream);
+  if (err == 0) return;
+  uint8_t text[] = "Runtime error 000 at 0000:0000.\r\n";
+  text[14] = static_cast<uint8_t>('0' + err / 100 % 10);
+  text[15] = static_cast<uint8_t>('0' + err / 10 % 10);
+  text[16] = static_cast<uint8_t>('0' + err % 10);
+  PutHex4(text + 21, place);
+  PutHex4(text + 26, entry);
+  for (int i = 0; text[i] != 0; i++) SysWrite(1, ReportStream.kind, text + i, 1);
+  EndProgram(err);
+}
