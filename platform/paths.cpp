@@ -15,9 +15,13 @@ void FindOnPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
     return;
   }
   int i = 0;
-  while (i < list.len) {
+  bool more = list.len > 0;
+  while (more) {
     int j = i;
     while (j < list.len && list.text[j] != d.listSeparator) j++;
+    // A separator at the very end adds no directory, except where an empty
+    // entry is the current directory.
+    more = j < list.len && (j + 1 < list.len || d.emptyIsCurrent);
     uint8_t cand[kWork];
     int n = 0;
     if (j == i && d.emptyIsCurrent) cand[n++] = '.';

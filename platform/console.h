@@ -1,0 +1,39 @@
+// The console operations of the screen lock: the screen written at the
+// cursor and the keyboard read as the PC's key values. On a terminal they
+// work on the program's own terminal, never on standard input or output, so
+// redirecting those changes nothing. InitScreen (platform/query.h) is the
+// start-up; on a terminal it switches nothing.
+#pragma once
+#include <cstdint>
+
+// Exit codes that the console itself ends the program with.
+constexpr int kExitConsoleGone = 3;  // the terminal hung up: nobody can type
+
+// Takes over the console: keys are read one at a time and not shown, and the
+// break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of
+// ending or stopping the program. False, with nothing changed, when the
+// program has no console at all.
+bool BreakKeyOff();
+// Gives back everything BreakKeyOff and the drawing took; the program calls
+// it before it ends. Ending by a signal gives it back as well.
+void ConsoleEnd();
+
+// Every cell becomes a blank in the text colour, the terminal's history of
+// what was on the screen included; the cursor goes to column 1, row 1.
+void ClearScreen();
+// Shows each byte of a NUL-ended code page 437 text at the cursor as its
+// glyph; the cursor moves one column a byte. On the screen at return.
+void WriteText(const char* text);
+// As WriteText, then the cursor goes to column 1 of the next row; on the
+// last row the screen scrolls up one row instead.
+void WriteLine(const char* text);
+// Moves the cursor (column and row from 1); outside the screen it stays.
+void PlaceCursor(int column, int row);
+
+// True when a key value can be read without waiting, the second value of a
+// two-value key included. Consumes nothing.
+bool KeyWaiting();
+// The next key value, shown nowhere: the character's code page 437 byte, or
+// for a key without one 0 and on the next call its scan code. Waits for a
+// key. When the console goes away the program ends with kExitConsoleGone.
+uint8_t NextKeyCode();
