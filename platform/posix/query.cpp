@@ -4,6 +4,7 @@
 #include "platform/query.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
 #include <sys/ioctl.h>
@@ -40,11 +41,26 @@ ClockInfo GetClock() {
           static_cast<uint16_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
 }
 
+// The memory the kernel reports as available to a new program, in bytes:
+// MemAvailable of /proc/meminfo, else the free memory that sysinfo tells.
+static int64_t AvailableMemory() {
+  char text[512];
+  const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  const ssize_t n = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) close(fd);
+  if (n > 0) {
+    text[n] = 0;
+    const char* at = strstr(text, "MemAvailable:");
+    if (at != nullptr) return strtoll(at + 13, nullptr, 10) * 1024;  // given in kB
+  }
+  struct sysinfo si;
+  if (sysinfo(&si) != 0) return 0;
+  return static_cast<int64_t>(si.freeram) * si.mem_unit;
+}
+
 int32_t FreeMemory() {
   constexpr int64_t kMost = 655360;  // the most a program's working memory had
-  struct sysinfo si;
-  if (sysinfo(&si) != 0) return kMost;
-  const int64_t avail = static_cast<int64_t>(si.freeram) * si.mem_unit;
+  const int64_t avail = AvailableMemory();
   return static_cast<int32_t>(avail < kMost ? avail : kMost);
 }
 

@@ -1,0 +1,319 @@
+// The console operations on POSIX: the controlling terminal, opened as
+// /dev/tty for the screen and the keys, in raw mode from BreakKeyOff to
+// ConsoleEnd. Keys arrive as bytes in the terminal's character set and as
+// escape sequences; they are decoded here into the PC's key values.
+#include "platform/console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/posix/posix.h"
+#include "platform/query.h"
+#include "platform/system.h"
+
+static int Tty = -1;             // the terminal, open from BreakKeyOff to ConsoleEnd
+static struct termios Saved;     // its settings before BreakKeyOff
+static volatile sig_atomic_t Taken = 0;    // Saved must be given back
+static volatile sig_atomic_t WrapOff = 0;  // the drawing has turned line wrapping off
+static uint8_t Erase = 127;      // the terminal's erase key, the PC's Backspace
+static struct sigaction SavedInt, SavedQuit, SavedStop, SavedTerm, SavedHup;
+
+static uint8_t Raw[64];          // bytes read from the terminal, not yet decoded
+static int RawCount = 0;
+static uint8_t Keys[64];         // key values decoded, not yet taken
+static int KeyHead = 0, KeyCount = 0;
+
+constexpr int kKeyWaitMs = 100;     // KeyWaiting's pause: an idle lock stays idle
+constexpr int kSequenceWaitMs = 60; // for the rest of an escape sequence
+
+static const char kWrapOn[] = "\x1b[?7h";
+static const char kWrapOff[] = "\x1b[?7l";
+// Default colours, home, clear the screen, clear the scrollback.
+static const char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[3J";
+
+// Escape sequences after the ESC, and the PC's scan code for each. Both the
+// ESC [ and the ESC O form of a key are here, and the forms that different
+// terminals send for Home, End and F1-F5.
+struct Sequence {
+  const char* text;
+  uint8_t scan;
+};
+static const Sequence kSequences[] = {
+    {"[A", 72},   {"OA", 72},                                // Up
+    {"[B", 80},   {"OB", 80},                                // Down
+    {"[D", 75},   {"OD", 75},                                // Left
+    {"[C", 77},   {"OC", 77},                                // Right
+    {"[H", 71},   {"OH", 71},   {"[1~", 71}, {"[7~", 71},   // Home
+    {"[F", 79},   {"OF", 79},   {"[4~", 79}, {"[8~", 79},   // End
+    {"[5~", 73},                                             // PgUp
+    {"[6~", 81},                                             // PgDn
+    {"[2~", 82},                                             // Insert
+    {"[3~", 83},                                             // Delete
+    {"OP", 59},   {"[11~", 59}, {"[[A", 59},                 // F1
+    {"OQ", 60},   {"[12~", 60}, {"[[B", 60},                 // F2
+    {"OR", 61},   {"[13~", 61}, {"[[C", 61},                 // F3
+    {"OS", 62},   {"[14~", 62}, {"[[D", 62},                 // F4
+    {"[15~", 63}, {"[[E", 63},                               // F5
+    {"[17~", 64},                                            // F6
+    {"[18~", 65},                                            // F7
+    {"[19~", 66},                                            // F8
+    {"[20~", 67},                                            // F9
+    {"[21~", 68},                                            // F10
+    {"[23~", 133},                                           // F11
+    {"[24~", 134},                                           // F12
+};
+
+// The PC's scan code of each letter key, for Alt with a letter.
+static const uint8_t kLetterScan[26] = {
+    30, 48, 46, 32, 18, 33, 34, 35,  // A B C D E F G H
+    23, 36, 37, 38, 50, 49, 24, 25,  // I J K L M N O P
+    16, 19, 31, 20, 22, 47, 17, 45,  // Q R S T U V W X
+    21, 44,                          // Y Z
+};
+
+static void Put(const void* bytes, size_t n) {
+  const char* p = static_cast<const char*>(bytes);
+  while (n > 0) {
+    const ssize_t r = write(Tty, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;  // a terminal that has gone away; reading the keys ends the program
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+}
+
+// The terminal's own settings and line wrapping back; safe in a signal handler.
+static void GiveBack(int when) {
+  if (Taken == 0) return;
+  if (WrapOff != 0) {
+    const ssize_t r = write(Tty, kWrapOn, sizeof kWrapOn - 1);
+    (void)r;
+  }
+  tcsetattr(Tty, when, &Saved);
+  Taken = 0;
+  WrapOff = 0;
+}
+
+// SIGHUP: the terminal went away. SIGTERM: ended from outside, which ends
+// the program as the signal does once the terminal is given back.
+static void OnEnd(int sig) {
+  GiveBack(TCSANOW);
+  if (sig == SIGHUP) _exit(kExitConsoleGone);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+[[noreturn]] static void HangUp() {
+  GiveBack(TCSANOW);
+  EndProgram(kExitConsoleGone);
+}
+
+bool BreakKeyOff() {
+  Tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (Tty < 0) return false;
+  if (tcgetattr(Tty, &Saved) != 0) {
+    close(Tty);
+    Tty = -1;
+    return false;
+  }
+  if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
+
+  struct sigaction ignore = {}, end = {};
+  ignore.sa_handler = SIG_IGN;
+  end.sa_handler = OnEnd;
+  sigfillset(&end.sa_mask);
+  sigaction(SIGINT, &ignore, &SavedInt);
+  sigaction(SIGQUIT, &ignore, &SavedQuit);
+  sigaction(SIGTSTP, &ignore, &SavedStop);
+  Taken = 1;
+  sigaction(SIGTERM, &end, &SavedTerm);
+  sigaction(SIGHUP, &end, &SavedHup);
+
+  // Raw: no echo, no line editing, no signals from keys, no flow control,
+  // no CR or NL translation either way, eight bits a byte.
+  struct termios raw = Saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(Tty, TCSAFLUSH, &raw);
+  return true;
+}
+
+void ConsoleEnd() {
+  if (Tty < 0) return;
+  // What was typed after the last Enter is dropped, not handed to the shell.
+  GiveBack(TCSAFLUSH);
+  sigaction(SIGINT, &SavedInt, nullptr);
+  sigaction(SIGQUIT, &SavedQuit, nullptr);
+  sigaction(SIGTSTP, &SavedStop, nullptr);
+  sigaction(SIGTERM, &SavedTerm, nullptr);
+  sigaction(SIGHUP, &SavedHup, nullptr);
+  close(Tty);
+  Tty = -1;
+}
+
+void ClearScreen() {
+  // Rows are cut at the screen's edge rather than broken into the next row.
+  WrapOff = 1;
+  Put(kWrapOff, sizeof kWrapOff - 1);
+  Put(kClear, sizeof kClear - 1);
+}
+
+void WriteText(const char* text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  int n = static_cast<int>(strlen(text));
+  while (n > 0) {
+    const int piece = n < 128 ? n : 128;
+    uint8_t shown[128 * 8];
+    Put(shown, static_cast<size_t>(ToTerminal(p, piece, shown)));
+    p += piece;
+    n -= piece;
+  }
+}
+
+void WriteLine(const char* text) {
+  WriteText(text);
+  Put("\r\n", 2);
+}
+
+void PlaceCursor(int column, int row) {
+  if (column < 1 || column > ScreenColumns() || row < 1 || row > ScreenRows()) return;
+  char move[24];
+  const int n = snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
+  Put(move, static_cast<size_t>(n));
+}
+
+static void PushKey(uint8_t value) {
+  if (KeyHead + KeyCount < static_cast<int>(sizeof Keys)) Keys[KeyHead + KeyCount++] = value;
+}
+
+static void PushPair(uint8_t scan) {
+  PushKey(0);
+  PushKey(scan);
+}
+
+static uint8_t SequenceScan(const uint8_t* text, int n) {
+  for (const Sequence& s : kSequences)
+    if (static_cast<int>(strlen(s.text)) == n && memcmp(s.text, text, static_cast<size_t>(n)) == 0)
+      return s.scan;
+  return 0;  // unknown: 0 and 0
+}
+
+static bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Decodes the escape sequence at the start of b; 0 when more is needed and
+// may still come (unless final).
+static int DecodeEscape(const uint8_t* b, int n, bool final) {
+  if (n == 1) {
+    if (!final) return 0;
+    PushKey(27);  // a lone Escape
+    return 1;
+  }
+  if (b[1] == '[' || b[1] == 'O') {
+    int i = 2;
+    if (b[1] == '[') {
+      if (i < n && b[i] == '[') i++;  // the Linux console's F1-F5
+      while (i < n && b[i] >= 0x20 && b[i] <= 0x3F) i++;
+    }
+    if (i < n) {
+      PushPair(b[i] >= 0x40 && b[i] <= 0x7E ? SequenceScan(b + 1, i) : 0);
+      return i + 1;
+    }
+    if (!final) return 0;
+    if (n > 2 || b[1] == '[') {
+      PushPair(0);  // cut short: unknown
+      return n;
+    }
+  }
+  if (IsLetter(b[1])) {
+    PushPair(kLetterScan[(b[1] | 0x20) - 'a']);  // Alt with the letter
+    return 2;
+  }
+  PushKey(27);  // Escape, and then a key of its own
+  return 1;
+}
+
+// Decodes the key at the start of b into key values; returns the bytes it
+// took, 0 when the key is not complete yet (and may still come unless final).
+static int DecodeKey(const uint8_t* b, int n, bool final) {
+  if (b[0] == 27) return DecodeEscape(b, n, final);
+  if (b[0] == 0) {
+    PushPair(3);  // Ctrl-@, as the PC gives it
+    return 1;
+  }
+  if (b[0] == Erase) {
+    PushKey(8);
+    return 1;
+  }
+  // The shortest start of the bytes that makes one character.
+  for (int k = 1; k <= n && k <= 8; k++) {
+    uint8_t c = 0;
+    int used = 0;
+    if (FromTerminal(b, k, &c, 1, &used) == 1) {
+      // "?" stands for a character that code page 437 lacks.
+      if (c == '?' && !(used == 1 && b[0] == '?'))
+        PushPair(0);
+      else
+        PushKey(c);
+      return used;
+    }
+  }
+  if (!final && n < 8) return 0;
+  PushPair(0);
+  return 1;
+}
+
+// Reads what the terminal has, waiting at most ms (-1: until something
+// comes). Ends the program when the terminal has gone away.
+static bool ReadMore(int ms) {
+  struct pollfd p = {Tty, POLLIN, 0};
+  const int r = poll(&p, 1, ms);
+  if (r <= 0) return false;
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) HangUp();
+  const ssize_t got = read(Tty, Raw + RawCount, sizeof Raw - static_cast<size_t>(RawCount));
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (got <= 0) HangUp();  // EIO here, 0 elsewhere: the terminal hung up
+  RawCount += static_cast<int>(got);
+  return true;
+}
+
+// Turns the bytes read into key values while there is room for them.
+static void DecodeKeys() {
+  if (KeyCount == 0) KeyHead = 0;
+  while (RawCount > 0 && KeyHead + KeyCount + 2 <= static_cast<int>(sizeof Keys)) {
+    int used = DecodeKey(Raw, RawCount, RawCount == static_cast<int>(sizeof Raw));
+    if (used == 0) {
+      if (ReadMore(kSequenceWaitMs)) continue;
+      used = DecodeKey(Raw, RawCount, true);
+    }
+    RawCount -= used;
+    memmove(Raw, Raw + used, static_cast<size_t>(RawCount));
+  }
+}
+
+bool KeyWaiting() {
+  if (KeyCount > 0) return true;
+  if (RawCount == 0) ReadMore(kKeyWaitMs);
+  DecodeKeys();
+  return KeyCount > 0;
+}
+
+uint8_t NextKeyCode() {
+  while (KeyCount == 0) {
+    if (RawCount == 0) ReadMore(-1);
+    DecodeKeys();
+  }
+  KeyCount--;
+  return Keys[KeyHead++];
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the platform fuzz target with clang's libFuzzer and runs it for a
+# bounded time (seconds, default 60). Fails on the first crash or broken rule.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+out=build-fuzz
+mkdir -p "$out/corpus"
+clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
+  tests/fuzz/fuzz_platform.cpp tests/fake/fake_system.cpp \
+  platform/paths.cpp platform/env.cpp platform/words.cpp platform/cp437.cpp \
+  platform/textstream.cpp platform/screen.cpp \
+  -o "$out/fuzz_platform"
+"$out/fuzz_platform" -max_total_time="$seconds" -max_len=1024 -print_final_stats=0 \
+  "$out/corpus" 2>"$out/fuzz.log" || { tail -40 "$out/fuzz.log"; exit 1; }
+grep -E '^Done|#[0-9]+.*DONE' "$out/fuzz.log" | tail -1 || true
+echo "fuzzing: no failure in ${seconds} s"

@@ -1,0 +1,141 @@
+// The POSIX backend against the real system: properties that must hold,
+// since the machine's own values cannot be known in advance.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/posix/posix.h"
+#include "platform/query.h"
+#include "platform/system.h"
+#include "platform/words.h"
+#include "tests/platform/test_util.h"
+
+extern char** environ;
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char t[] = "/tmp/katsaus-posix-XXXXXX";
+    path = realpath(mkdtemp(t), nullptr);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
+
+TEST(PosixBackend, PathSearchFindsFilesNeverDirectories) {
+  TempDir d;
+  std::ofstream(d.path + "/ohjelma") << "x";
+  std::ofstream(d.path + "/p\xc3\xa4\xc3\xa4") << "x";  // pää, in UTF-8
+  mkdir((d.path + "/x.exe").c_str(), 0700);
+  ASSERT_EQ(chdir("/"), 0);
+  Str255 out;
+  FindOnPath(S("x.exe"), S(d.path), out);
+  EXPECT_EQ(T(out), "") << "a directory is never a hit";
+  FindOnPath(S("ohjelma"), S("/nonexistent:" + d.path), out);
+  EXPECT_EQ(T(out), d.path + "/ohjelma");
+  FindOnPath(S("p\x84\x84"), S(d.path), out);
+  EXPECT_EQ(T(out), d.path + "/p\x84\x84") << "the name goes back to the system in its own set";
+  ASSERT_EQ(chdir(d.path.c_str()), 0);
+  FindOnPath(S("ohjelma"), S(""), out);
+  EXPECT_EQ(T(out), "ohjelma") << "the name alone, in the current directory";
+  ExpandPath(out, out);
+  EXPECT_EQ(T(out), d.path + "/ohjelma");
+}
+
+TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
+  TempDir d;
+  mkdir((d.path + "/alas").c_str(), 0700);
+  ASSERT_EQ(chdir((d.path + "/alas").c_str()), 0);
+  Str255 out;
+  CurrentDirectory(0, 255, out);
+  EXPECT_EQ(T(out), d.path + "/alas");
+  ExpandPath(S(".."), out);
+  EXPECT_EQ(T(out), d.path);
+  CurrentDirectory(0, 5, out);
+  EXPECT_EQ(T(out), d.path.substr(0, 5)) << "cut to the capacity";
+  CurrentDirectory(3, 255, out);
+  EXPECT_EQ(T(out), "/") << "there are no other drives";
+  ASSERT_EQ(rmdir((d.path + "/alas").c_str()), 0);
+  CurrentDirectory(0, 255, out);
+  EXPECT_EQ(T(out), "/") << "a removed directory";
+}
+
+TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
+  setenv("KATSAUS_KOE", "p\xc3\xa4\xc3\xa4sy", 1);
+  int32_t n = 0;
+  while (environ[n] != nullptr) n++;
+  EXPECT_EQ(EnvEntryCount(), n);
+  Str255 out;
+  EnvEntry(n, out);
+  EXPECT_EQ(T(out), "KATSAUS_KOE=p\x84\x84sy");
+  EnvEntry(n + 1, out);
+  EXPECT_EQ(T(out), "");
+  EnvValue(S("katsaus_koe"), out);
+  EXPECT_EQ(T(out), "p\x84\x84sy");
+  setenv("KATSAUS_PITKA", std::string(300, 'x').c_str(), 1);
+  EnvValue(S("KATSAUS_PITKA"), out);
+  EXPECT_EQ(out.len, 255 - 14) << "the entry, name and all, is cut to 255";
+}
+
+TEST(PosixBackend, DiskVersionAndMemory) {
+  const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
+  EXPECT_GT(size, 0);
+  EXPECT_GE(free, 0);
+  EXPECT_LE(free, size);
+  EXPECT_EQ(DiskSizeBytes(1), -1);
+  EXPECT_EQ(DiskFreeBytes(27), -1);
+  struct utsname u;
+  uname(&u);
+  EXPECT_EQ(GetDosVersion() & 0xFF, std::min(atoi(u.release), 255));
+  EXPECT_GT(FreeMemory(), 0);
+  EXPECT_LE(FreeMemory(), 655360);
+  const DateInfo d = GetDateInfo();
+  EXPECT_LE(d.dayOfWeek, 6);
+  EXPECT_GE(d.year, 2024);
+}
+
+TEST(PosixBackend, CommandLineWordsFromTheArguments) {
+  char a0[] = "salpo", a1[] = " a\tb ", a2[] = "", a3[] = "p\xc3\xa4\xc3\xa4sy";
+  char* argv[] = {a0, a1, a2, a3, nullptr};
+  SetProgramStart(4, argv);
+  EXPECT_EQ(WordCount(), 3);
+  Str255 w;
+  Word(2, w);
+  EXPECT_EQ(T(w), "b");
+  Word(3, w);
+  EXPECT_EQ(T(w), "p\x84\x84sy");
+  Word(4, w);
+  EXPECT_EQ(T(w), "");
+}
+
+TEST(PosixBackend, ScreenOfNoTerminalIs80By25) {
+  // ctest gives the test no terminal; under a terminal the size is real.
+  const int tty = open("/dev/tty", O_RDONLY);
+  if (tty >= 0) close(tty);
+  if (isatty(1) || isatty(2) || tty >= 0) GTEST_SKIP();
+  InitScreen();
+  EXPECT_EQ(ScreenColumns(), 80);
+  EXPECT_EQ(ScreenRows(), 25);
+}
+
+TEST(PosixBackend, AnotherLocaleCharsetGoesThroughIconv) {
+  setenv("LC_ALL", "fi_FI.ISO-8859-1", 1);
+  Str255 out;
+  SystemToCp437("p\xe4\xe4sy", 5, out);
+  EXPECT_EQ(T(out), "p\x84\x84sy");
+  const uint8_t glyphs[] = {0x84, 0xC9, 'a'};
+  uint8_t shown[32];
+  const int n = ToTerminal(glyphs, 3, shown);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(shown), static_cast<size_t>(n)), "\xe4?a")
+      << "a box corner has no form in Latin-1";
+}
+
+}  // namespace
