@@ -25,9 +25,12 @@ struct TempDir {
   std::string path;
   TempDir() {
     char t[] = "/tmp/katsaus-posix-XXXXXX";
-    path = realpath(mkdtemp(t), nullptr);
+    char real[4096];
+    path = realpath(mkdtemp(t), real);
   }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  ~TempDir() {
+    if (chdir("/") == 0) std::system(("rm -rf '" + path + "'").c_str());
+  }
 };
 
 TEST(PosixBackend, PathSearchFindsFilesNeverDirectories) {
