@@ -56,6 +56,7 @@ static_assert(sizeof kRows - 1 == 30 && sizeof kProgram - 1 == 30 && sizeof kEnt
 static_assert(sizeof kEntry - 1 == 26 && sizeof kCredit - 1 == 44);
 
 static void Check(uint16_t place, uint16_t entry);
+static void PutDotted(uint16_t a, uint16_t b, uint16_t c);
 static void PutDiskKilobytes(int64_t bytes);
 
 void Katsaus() {
@@ -72,11 +73,7 @@ void Katsaus() {
   const ClockInfo clock = GetClock();
 
   PutText(ReportStream, kDate);
-  PutInt(ReportStream, date.day, 0);
-  PutText(ReportStream, ".");
-  PutInt(ReportStream, date.month, 0);
-  PutText(ReportStream, ".");
-  PutInt(ReportStream, date.year, 0);
+  PutDotted(date.day, date.month, date.year);
   EndLine(ReportStream);
   Check(2, 0);
 
@@ -86,11 +83,7 @@ void Katsaus() {
   Check(3, 0);
 
   PutText(ReportStream, kTime);
-  PutInt(ReportStream, clock.hour, 0);
-  PutText(ReportStream, ".");
-  PutInt(ReportStream, clock.minute, 0);
-  PutText(ReportStream, ".");
-  PutInt(ReportStream, clock.second, 0);
+  PutDotted(clock.hour, clock.minute, clock.second);
   EndLine(ReportStream);
   Check(4, 0);
 
@@ -205,6 +198,15 @@ void Katsaus() {
   CloseStream(ReportStream);
   Check(kPlaceClose, 0);
   EndProgram(0);
+}
+
+// A date or a time: three numbers without padding, "." between them.
+static void PutDotted(uint16_t a, uint16_t b, uint16_t c) {
+  PutInt(ReportStream, a, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, b, 0);
+  PutText(ReportStream, ".");
+  PutInt(ReportStream, c, 0);
 }
 
 static void PutDiskKilobytes(int64_t bytes) {
