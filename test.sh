@@ -23,3 +23,21 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
 echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
+
+echo "== Windows build, tests under Wine" >&2
+if [ "$(id -u)" -ne 0 ] && ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "Skipped: needs g++-mingw-w64-x86-64-posix and wine64 (apt-get install as root)." >&2
+  exit 0
+fi
+need_packages g++-mingw-w64-x86-64-posix wine64
+export WINEPREFIX=$PWD/build-win/wine
+mkdir -p "$WINEPREFIX"
+# Wine's server is started first and stopped at the end: left to itself it
+# outlives the tests and ctest waits for it.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DWARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win --output-on-failure --timeout 300

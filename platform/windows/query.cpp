@@ -1,0 +1,174 @@
+// The system queries on Windows: the local clock, drive letters with their
+// own current directories, the process environment, the system's version,
+// the console window's size.
+#include "platform/query.h"
+
+#include "platform/paths.h"
+#include "platform/windows/windows.h"
+
+DateInfo GetDateInfo() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};  // 0 is Sunday there too
+}
+
+ClockInfo GetClock() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wHour, t.wMinute, t.wSecond};
+}
+
+int32_t FreeMemory() {
+  constexpr DWORDLONG kMost = 655360;  // the most a program's working memory had
+  MEMORYSTATUSEX m;
+  m.dwLength = sizeof m;
+  if (!GlobalMemoryStatusEx(&m)) return 0;
+  return static_cast<int32_t>(m.ullAvailPhys < kMost ? m.ullAvailPhys : kMost);
+}
+
+// The current drive, 1 = A; 0 when the current directory has no letter.
+static int CurrentDrive() {
+  wchar_t dir[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
+  if (n < 2 || n >= MAX_PATH || dir[1] != L':') return 0;
+  const wchar_t c = dir[0] >= L'a' ? static_cast<wchar_t>(dir[0] - 32) : dir[0];
+  return c >= L'A' && c <= L'Z' ? c - L'A' + 1 : 0;
+}
+
+static int64_t Disk(uint8_t drive, bool free) {
+  wchar_t root[] = L"A:\\";
+  root[0] = static_cast<wchar_t>(L'A' + drive - 1);
+  ULARGE_INTEGER avail, total, all;
+  if (drive > 26 ||
+      !GetDiskFreeSpaceExW(drive == 0 ? nullptr : root, &avail, &total, &all) || total.QuadPart == 0)
+    return -1;
+  return static_cast<int64_t>(free ? avail.QuadPart : total.QuadPart);
+}
+
+int64_t DiskFreeBytes(uint8_t drive) { return Disk(drive, true); }
+int64_t DiskSizeBytes(uint8_t drive) { return Disk(drive, false); }
+
+// The drive's current directory as "X:\path", with no "\" at its end but
+// at the root; false when the drive cannot be read.
+static bool DriveDir(int drive, wchar_t* full, DWORD cap) {
+  DWORD n;
+  if (drive == 0 || drive == CurrentDrive()) {
+    n = GetCurrentDirectoryW(cap, full);
+  } else {
+    if (drive < 1 || drive > 26) return false;
+    const wchar_t letter[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', 0};
+    const wchar_t root[] = {letter[0], L':', L'\\', 0};
+    if (GetFileAttributesW(root) == INVALID_FILE_ATTRIBUTES) return false;
+    n = GetFullPathNameW(letter, cap, full, nullptr);
+  }
+  if (n == 0 || n >= cap) return false;
+  if (n > 3 && full[n - 1] == L'\\') full[n - 1] = 0;
+  return true;
+}
+
+void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
+  wchar_t full[1024];
+  const int d = drive == 0 ? CurrentDrive() : drive;
+  if (DriveDir(drive, full, 1024)) {
+    int n = 0;
+    while (full[n] != 0) n++;
+    WideToCp437(full, n, out);
+  } else {
+    StrClear(out);
+    StrAppend(out, static_cast<uint8_t>(64 + d));
+    StrAppendText(out, ":\\");
+  }
+  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity);
+}
+
+// Walks the environment to entry i (from 1), leaving out the hidden entries
+// whose names begin with "="; calls back with each entry it passes.
+template <typename F>
+static int32_t WalkEnvironment(F visit) {
+  wchar_t* block = GetEnvironmentStringsW();
+  int32_t count = 0;
+  for (const wchar_t* e = block; e != nullptr && *e != 0;) {
+    int n = 0;
+    while (e[n] != 0) n++;
+    if (e[0] != L'=' && !visit(++count, e, n)) break;
+    e += n + 1;
+  }
+  if (block != nullptr) FreeEnvironmentStringsW(block);
+  return count;
+}
+
+int32_t EnvEntryCount() {
+  return WalkEnvironment([](int32_t, const wchar_t*, int) { return true; });
+}
+
+void EnvEntry(int32_t i, Str255& out) {
+  StrClear(out);
+  WalkEnvironment([&](int32_t k, const wchar_t* e, int n) {
+    if (k != i) return true;
+    WideToCp437(e, n, out);
+    return false;
+  });
+}
+
+uint16_t GetDosVersion() {
+  // RtlGetVersion tells the truth where GetVersionEx answers for the
+  // version a program was marked for.
+  using Query = LONG(WINAPI*)(OSVERSIONINFOW*);
+  OSVERSIONINFOW v = {};
+  v.dwOSVersionInfoSize = sizeof v;
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const Query query =
+      ntdll != nullptr ? reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                       : nullptr;
+  if (query == nullptr || query(&v) != 0) return 0;
+  const DWORD major = v.dwMajorVersion < 255 ? v.dwMajorVersion : 255;
+  const DWORD minor = v.dwMinorVersion < 255 ? v.dwMinorVersion : 255;
+  return static_cast<uint16_t>(major | (minor << 8));
+}
+
+void InitScreen() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  int cols = 80, rows = 25;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) ||
+      GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    cols = info.srWindow.Right - info.srWindow.Left + 1;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  }
+  cols = cols < 1 ? 1 : cols > 256 ? 256 : cols;
+  rows = rows < 1 ? 1 : rows > 256 ? 256 : rows;
+  ScreenMax = static_cast<uint16_t>(((rows - 1) << 8) | (cols - 1));
+}
+
+void ProgramPath(Str255& out) {
+  wchar_t name[1024];
+  const DWORD n = GetModuleFileNameW(nullptr, name, 1024);
+  StrClear(out);
+  if (n > 0 && n < 1024) WideToCp437(name, static_cast<int>(n), out);
+}
+
+static bool IsFile(const Str255& name) {
+  wchar_t wide[256];
+  if (name.len == 0 || !Cp437ToWide(name, wide, 256)) return false;
+  const DWORD a = GetFileAttributesW(wide);
+  // Neither a directory (10h) nor a volume label (08h).
+  return a != INVALID_FILE_ATTRIBUTES && (a & 0x18) == 0;
+}
+
+static bool DriveDirectory(int drive, Str255& out) {
+  wchar_t full[1024];
+  StrClear(out);
+  if (!DriveDir(drive, full, 1024)) return false;
+  int n = 0;
+  while (full[n] != 0) n++;
+  // Without "X:\", as the path of a drive's directory is kept.
+  if (n >= 3) WideToCp437(full + 3, n - 3, out);
+  return true;
+}
+
+static const PathProbe kProbe = {IsFile, CurrentDrive, DriveDirectory};
+
+void FindOnPath(const Str255& name, const Str255& list, Str255& out) {
+  FindOnPathIn(kDosPaths, kProbe, name, list, out);
+}
+
+void ExpandPath(const Str255& name, Str255& out) { ExpandPathIn(kDosPaths, kProbe, name, out); }

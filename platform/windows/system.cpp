@@ -1,0 +1,157 @@
+// The standard handles, the command line, breaks and the program's end on
+// Windows.
+#include "platform/system.h"
+
+#include "platform/cp437.h"
+#include "platform/windows/windows.h"
+#include "platform/words.h"
+
+void SetProgramStart(int, char**) {}
+
+int MapError(DWORD e) {
+  // 19 to 31 are the critical errors (write-protected, not ready, ... general
+  // failure), numbered from 150 here.
+  if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE) return static_cast<int>(150 + e - 19);
+  switch (e) {
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return 101;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return 109;
+    case ERROR_INVALID_HANDLE: return 6;
+    case ERROR_ACCESS_DENIED: return 5;
+    default: return 162;
+  }
+}
+
+static HANDLE Std(int handle) {
+  return GetStdHandle(handle == 0 ? STD_INPUT_HANDLE
+                                  : handle == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+int SysHandleKind(int handle, uint8_t* kind) {
+  const HANDLE h = Std(handle);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) return 6;
+  *kind = 0;
+  SetLastError(NO_ERROR);
+  const DWORD type = GetFileType(h);
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return MapError(GetLastError());
+  DWORD mode;
+  if (type == FILE_TYPE_DISK) *kind = kHandleRegular;
+  if (type == FILE_TYPE_CHAR) {
+    *kind = kHandleDevice;
+    if (GetConsoleMode(h, &mode)) *kind |= kHandleTerminal;
+  }
+  return 0;
+}
+
+int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
+  const HANDLE h = Std(handle);
+  if ((kind & kHandleTerminal) != 0) {
+    // The console shows the glyphs, whatever its own code page.
+    wchar_t wide[128];
+    while (n > 0) {
+      const int piece = n < 128 ? n : 128;
+      for (int i = 0; i < piece; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[bytes[i]]);
+      DWORD done = 0;
+      for (int at = 0; at < piece; at += static_cast<int>(done))
+        if (!WriteConsoleW(h, wide + at, static_cast<DWORD>(piece - at), &done, nullptr) || done == 0)
+          return MapError(GetLastError());
+      bytes += piece;
+      n -= piece;
+    }
+    return 0;
+  }
+  while (n > 0) {
+    DWORD done = 0;
+    if (!WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());
+    // A file that takes less has no room for the rest; a device or pipe
+    // takes the rest in the next request.
+    if (static_cast<int>(done) < n && (kind & kHandleRegular) != 0) return 101;
+    if (done == 0) return 162;
+    bytes += done;
+    n -= static_cast<int>(done);
+  }
+  return 0;
+}
+
+int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
+  const HANDLE h = Std(handle);
+  *got = 0;
+  if ((kind & kHandleTerminal) != 0) {
+    wchar_t wide[128];
+    DWORD done = 0;
+    if (!ReadConsoleW(h, wide, static_cast<DWORD>(n < 128 ? n : 128), &done, nullptr))
+      return MapError(GetLastError());
+    for (DWORD i = 0; i < done; i++) {
+      const int b = Cp437FromUnicode(wide[i]);
+      bytes[i] = b < 0 ? '?' : static_cast<uint8_t>(b);
+    }
+    *got = static_cast<int>(done);
+    return 0;
+  }
+  DWORD done = 0;
+  if (!ReadFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;  // the writer is done
+    return MapError(e);
+  }
+  *got = static_cast<int>(done);
+  return 0;
+}
+
+// The command tail: the command line after the program's name, in code page
+// 437, made once.
+static uint8_t Tail[32768];
+static int TailLength = -1;
+
+static void MakeTail() {
+  if (TailLength >= 0) return;
+  const wchar_t* s = GetCommandLineW();
+  // The program's name ends at the closing quote, or at the first blank.
+  if (*s == L'"') {
+    for (s++; *s != 0 && *s != L'"'; s++) {}
+    if (*s == L'"') s++;
+  } else {
+    while (*s != 0 && *s != L' ' && *s != L'\t') s++;
+  }
+  TailLength = 0;
+  for (; *s != 0 && TailLength < static_cast<int>(sizeof Tail); s++) {
+    const int b = Cp437FromUnicode(*s);
+    Tail[TailLength++] = b < 0 ? '?' : static_cast<uint8_t>(b);
+  }
+}
+
+int WordCount() {
+  MakeTail();
+  return CountWordsIn(Tail, TailLength);
+}
+
+void Word(int i, Str255& out) {
+  MakeTail();
+  int start = 0, len = 0;
+  StrClear(out);
+  if (FindWordIn(Tail, TailLength, i, &start, &len)) StrAppendBytes(out, Tail + start, len);
+}
+
+static UINT SavedErrorMode;
+static bool BreaksTaken = false;
+
+// Ctrl-C ends the program at once; nothing still buffered is written.
+static BOOL WINAPI OnBreak(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(255);
+  return FALSE;
+}
+
+void TakeOverBreaks() {
+  BreaksTaken = true;
+  // A drive or printer that is not ready fails the request at once, with no
+  // question to the user.
+  SavedErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  SetConsoleCtrlHandler(OnBreak, TRUE);
+}
+
+void EndProgram(int code) {
+  if (BreaksTaken) {
+    SetConsoleCtrlHandler(OnBreak, FALSE);
+    SetErrorMode(SavedErrorMode);
+  }
+  ExitProcess(static_cast<UINT>(code));
+}

@@ -1,0 +1,15 @@
+// What the Windows backend's files share among themselves.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/shortstr.h"
+
+// The system's error number (GetLastError) as this system's own.
+int MapError(DWORD e);
+
+// UTF-16 text into code page 437 (a character without a form becomes "?"),
+// cut to 255; and back, NUL-ended, false when it does not fit in cap.
+void WideToCp437(const wchar_t* text, int n, Str255& out);
+bool Cp437ToWide(const Str255& text, wchar_t* out, int cap);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The .exe files end to end under Wine: what they write, byte for byte.
+set -eu
+bin=$1
+run=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+bin=$(cd "$bin" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# KATSAUS redirected to a file: CR LF on every line, no byte 26, 18 + n lines,
+# and the working directory as Wine's drive sees it.
+(cd "$tmp" && "$run" "$bin/katsaus.exe" > raportti.txt) || fail "katsaus exit code $?"
+out=$tmp/raportti.txt
+[ "$(tr -cd '\032' < "$out" | wc -c)" -eq 0 ] || fail "byte 26 in the report"
+lines=$(tr -cd '\n' < "$out" | wc -c)
+crlf=$(grep -c $'\r$' "$out")
+[ "$lines" -eq "$crlf" ] || fail "$lines lines, $crlf ending in CR LF"
+entries=$(sed -n 16p "$out" | tr -cd '0-9')
+[ "$lines" -eq $((18 + entries)) ] || fail "$lines lines for $entries entries"
+grep -aq $'^              Ty\x94hakemisto on Z:\\\\' "$out" || fail "no Z: working directory"
+grep -aq $'^              T\x84m\x84 ohjelma on Z:\\\\.*KATSAUS.EXE\r$' "$out" || fail "no program path"
+
+if [ -x "$bin/lasu.exe" ]; then
+  printf 'AB\204\202\r\n\033E\032CD' | "$run" "$bin/lasu.exe" > "$tmp/lasu.out" || fail "lasu exit code"
+  [ "$(od -An -tu1 "$tmp/lasu.out" | tr -s ' ')" = " 65 66 204 32 13 10 27 69" ] || fail "lasu bytes: $(od -An -tu1 "$tmp/lasu.out")"
+  "$run" "$bin/lasu.exe" '?' < /dev/null > "$tmp/help.out" || fail "lasu help exit code"
+  [ "$(tr -cd '\n' < "$tmp/help.out" | wc -c)" -eq 23 ] || fail "help is not 23 lines"
+  grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
+    || fail "help line 14"
+fi
+echo "ok"

@@ -1,0 +1,140 @@
+// The Windows backend against the real system (under Wine in the test run):
+// drive-letter paths on real files, the environment, the version, the disk
+// figures and the error numbers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/query.h"
+#include "platform/system.h"
+#include "platform/windows/windows.h"
+
+namespace {
+
+Str255 S(const std::string& s) {
+  Str255 r;
+  StrClear(r);
+  StrAppendBytes(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return r;
+}
+
+std::string T(const Str255& s) { return std::string(reinterpret_cast<const char*>(s.text), s.len); }
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// A fresh directory under the temporary folder, made current; its full name.
+std::string EnterTempDir() {
+  char base[MAX_PATH];
+  GetTempPathA(MAX_PATH, base);
+  std::string dir = std::string(base) + "katsaus" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(dir.c_str(), nullptr);
+  SetCurrentDirectoryA(dir.c_str());
+  char full[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, full);
+  return full;
+}
+
+void Touch(const std::string& name) {
+  CloseHandle(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+TEST(WindowsBackend, PathSearchAndExpansionOnRealFiles) {
+  const std::string dir = EnterTempDir();
+  CreateDirectoryA("BIN", nullptr);
+  CreateDirectoryA("X.EXE", nullptr);
+  Touch("BIN\\OHJELMA.EXE");
+  Touch("KOE.TXT");
+  SetFileAttributesA("KOE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  Str255 out;
+  FindOnPath(S("OHJELMA.EXE"), S("C:\\EIOLE;" + dir + "\\BIN"), out);
+  EXPECT_EQ(T(out), dir + "\\BIN\\OHJELMA.EXE");
+  FindOnPath(S("X.EXE"), S(dir), out);
+  EXPECT_EQ(T(out), "") << "a directory is never a hit";
+  FindOnPath(S("koe.txt"), S(""), out);
+  EXPECT_EQ(T(out), "koe.txt") << "hidden and read-only files are hits, found as named";
+  ExpandPath(out, out);
+  EXPECT_EQ(T(out), Upper(dir) + "\\KOE.TXT");
+  ExpandPath(S("bin\\..\\..\\.\\x"), out);
+  EXPECT_EQ(T(out), Upper(dir.substr(0, dir.rfind('\\'))) + "\\X");
+  ExpandPath(S(dir.substr(0, 2)), out);
+  EXPECT_EQ(T(out), Upper(dir) + "\\") << "a drive alone: its current directory";
+  SetFileAttributesA("KOE.TXT", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsBackend, CurrentDirectoryWithItsDriveLetter) {
+  const std::string dir = EnterTempDir();
+  Str255 out;
+  CurrentDirectory(0, 255, out);
+  EXPECT_EQ(T(out), dir);
+  const int drive = Upper(dir)[0] - 'A' + 1;
+  CurrentDirectory(static_cast<uint8_t>(drive), 255, out);
+  EXPECT_EQ(T(out), dir) << "the drive's own current directory";
+  CurrentDirectory(17, 255, out);  // Q: does not exist
+  EXPECT_EQ(T(out), "Q:\\");
+}
+
+TEST(WindowsBackend, EnvironmentLeavesOutTheHiddenEntries) {
+  SetEnvironmentVariableW(L"KATSAUS_KOE", L"p\u00e4\u00e4sy");
+  Str255 out;
+  EnvValue(S("katsaus_koe"), out);
+  EXPECT_EQ(T(out), "p\x84\x84sy");
+  const int32_t n = EnvEntryCount();
+  ASSERT_GT(n, 0);
+  bool seen = false;
+  for (int32_t i = 1; i <= n; i++) {
+    EnvEntry(i, out);
+    ASSERT_GT(out.len, 0);
+    EXPECT_NE(out.text[0], '=') << "entry " << i;
+    seen |= T(out) == "KATSAUS_KOE=p\x84\x84sy";
+  }
+  EXPECT_TRUE(seen);
+  EnvEntry(n + 1, out);
+  EXPECT_EQ(out.len, 0);
+}
+
+TEST(WindowsBackend, VersionDiskAndMemoryProperties) {
+  EXPECT_GE(GetDosVersion() & 0xFF, 5);
+  const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
+  EXPECT_GT(size, 0);
+  EXPECT_GE(free, 0);
+  EXPECT_LE(free, size);
+  EXPECT_EQ(DiskSizeBytes(17), -1) << "no drive Q:";
+  EXPECT_GT(FreeMemory(), 0);
+  EXPECT_LE(FreeMemory(), 655360);
+  EXPECT_LE(GetDateInfo().dayOfWeek, 6);
+}
+
+TEST(WindowsBackend, ErrorNumbers) {
+  const struct {
+    DWORD error;
+    int number;
+  } cases[] = {
+      {ERROR_DISK_FULL, 101}, {ERROR_HANDLE_DISK_FULL, 101}, {ERROR_BROKEN_PIPE, 109},
+      {ERROR_NO_DATA, 109},   {ERROR_WRITE_PROTECT, 150},    {ERROR_NOT_READY, 152},
+      {ERROR_OUT_OF_PAPER, 159}, {ERROR_WRITE_FAULT, 160},   {ERROR_GEN_FAILURE, 162},
+      {ERROR_INVALID_HANDLE, 6}, {ERROR_ACCESS_DENIED, 5},   {ERROR_FILE_NOT_FOUND, 162},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapError(c.error), c.number) << c.error;
+}
+
+TEST(WindowsBackend, AClosedPipeIsError109) {
+  HANDLE readEnd, writeEnd;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  CloseHandle(readEnd);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
+  uint8_t kind = 0;
+  ASSERT_EQ(SysHandleKind(1, &kind), 0);
+  EXPECT_EQ(kind & kHandleRegular, 0);
+  const uint8_t text[] = "abc";
+  EXPECT_EQ(SysWrite(1, kind, text, 3), 109);
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  CloseHandle(writeEnd);
+}
+
+}  // namespace
