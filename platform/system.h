@@ -26,10 +26,14 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n);
 // the error number.
 int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got);
 
-// Takes over the break key and the signals that would otherwise end the
+// What the break key (Ctrl-Break, where the keyboard has one) does once
+// TakeOverBreaks has run: end the program as Ctrl-C does, or only be noted.
+enum BreakKey : uint8_t { kBreakKeyEnds, kBreakKeyNoted };
+
+// Takes over the break keys and the signals that would otherwise end the
 // program in the middle of an output request; Ctrl-C then ends the program at
-// once with exit code 255.
-void TakeOverBreaks();
+// once with exit code 255, writing nothing more.
+void TakeOverBreaks(BreakKey breakKey);
 
 // Gives back what TakeOverBreaks took and ends the program with the code.
 [[noreturn]] void EndProgram(int code);

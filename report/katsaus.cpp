@@ -61,7 +61,7 @@ static void PutDiskKilobytes(int64_t bytes);
 
 void Katsaus() {
   InitScreen();
-  TakeOverBreaks();
+  TakeOverBreaks(kBreakKeyNoted);
 
   OpenStdOutput(ReportStream);
   Check(kPlaceOpen, 0);

@@ -153,7 +153,7 @@ static bool BreaksTaken = false;
 
 static void OnBreak(int) { _exit(255); }
 
-void TakeOverBreaks() {
+void TakeOverBreaks(BreakKey) {  // a terminal has no break key of its own
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   BreaksTaken = true;

@@ -133,15 +133,22 @@ void Word(int i, Str255& out) {
 
 static UINT SavedErrorMode;
 static bool BreaksTaken = false;
+static BreakKey BreakKeyDoes;
+static volatile LONG BreakKeyPressed = 0;  // noted, and never looked at
 
 // Ctrl-C ends the program at once; nothing still buffered is written.
 static BOOL WINAPI OnBreak(DWORD event) {
+  if (event == CTRL_BREAK_EVENT && BreakKeyDoes == kBreakKeyNoted) {
+    InterlockedExchange(&BreakKeyPressed, 1);
+    return TRUE;
+  }
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(255);
   return FALSE;
 }
 
-void TakeOverBreaks() {
+void TakeOverBreaks(BreakKey breakKey) {
   BreaksTaken = true;
+  BreakKeyDoes = breakKey;
   // A drive or printer that is not ready fails the request at once, with no
   // question to the user.
   SavedErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);

@@ -62,7 +62,9 @@ int SysRead(int, uint8_t, uint8_t* bytes, int n, int* got) {
   return 0;
 }
 
-void TakeOverBreaks() { Fake.calls.push_back("TakeOverBreaks"); }
+void TakeOverBreaks(BreakKey breakKey) {
+  Fake.calls.push_back(breakKey == kBreakKeyEnds ? "TakeOverBreaks" : "TakeOverBreaks noting the break key");
+}
 
 void EndProgram(int code) { throw FakeExit{code}; }
 

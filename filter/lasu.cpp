@@ -1,0 +1,91 @@
+// LASU copies standard input to standard output through HpTable, so that IBM
+// PC text (code page 437) prints on an HP laser printer in its Roman-8 symbol
+// set. The input ends at its first byte 26 (Ctrl-Z); nothing behind it is
+// read. To a printer or other device every byte goes out at once in a write
+// of its own, to a file or pipe in blocks of 128. The single word "?" writes
+// the help instead. A failed write ends the program with one line on standard
+// error and the error number as the exit code.
+#include "filter/lasu.h"
+
+#include "filter/help.h"
+#include "filter/hptable.h"
+#include "platform/system.h"
+#include "platform/textstream.h"
+#include "platform/textstream_inline.h"
+#include "platform/words.h"
+
+static TextStream In;   // standard input
+static TextStream Out;  // standard output
+
+[[noreturn]] static void WriteFailed(int err);
+
+void Lasu() {
+  TakeOverBreaks(kBreakKeyEnds);
+  OpenStdInput(In);
+  OpenStdOutput(Out);
+
+  Str255 word;
+  Word(1, word);
+  if (WordCount() == 1 && word.len == 1 && word.text[0] == '?') ShowHelp(Out);
+
+  InitHpTable();
+  const bool device = (Out.kind & kHandleDevice) != 0;
+  while (!AtEnd(In)) {
+    if (device) {
+      PutByte(Out, HpTable[GetByte(In)]);
+      EndWrite(Out);  // a printer gets each byte as soon as it is translated
+    } else {
+      PutRunThrough(In, Out, HpTable);  // the same bytes, a buffer at a time
+    }
+    if (Out.result != 0) WriteFailed(Out.result);
+  }
+  FlushStream(Out);
+  if (Out.result != 0) WriteFailed(Out.result);
+  EndProgram(0);
+}
+
+// What standard error says of a failed write, by error number (0x84 is ä).
+struct ErrorText {
+  int err;
+  const char* text;
+};
+static const ErrorText kErrorTexts[] = {
+    {101, "levy on t\x84ynn\x84"},
+    {109, "putken lukija on lopettanut"},
+    {5, "p\x84\x84sy estetty"},
+    {6, "tiedostokahva ei kelpaa"},
+    {150, "levy on kirjoitussuojattu"},
+    {152, "laite ei ole valmis"},
+    {160, "kirjoitusvirhe laitteessa"},
+    {162, "yleinen virhe"},
+};
+static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
+static const char kUnknownError[] = "tuntematon virhe";
+
+// Appends the NUL-ended text at *n.
+static void Append(uint8_t* line, int* n, const char* text) {
+  while (*text != 0) line[(*n)++] = static_cast<uint8_t>(*text++);
+}
+
+static void AppendNumber(uint8_t* line, int* n, int value) {
+  if (value >= 10) AppendNumber(line, n, value / 10);
+  line[(*n)++] = static_cast<uint8_t>('0' + value % 10);
+}
+
+// "LASU: tulostus keskeytyi, virhe 101: levy on täynnä" on standard error,
+// then the end with the error number; what the buffer holds is dropped.
+static void WriteFailed(int err) {
+  const char* text = kUnknownError;
+  for (const ErrorText& e : kErrorTexts)
+    if (e.err == err) text = e.text;
+  uint8_t line[128];
+  int n = 0;
+  Append(line, &n, kWriteFailed);
+  AppendNumber(line, &n, err);
+  Append(line, &n, ": ");
+  Append(line, &n, text);
+  Append(line, &n, "\r\n");
+  uint8_t kind = 0;
+  if (SysHandleKind(2, &kind) == 0) SysWrite(2, kind, line, n);
+  EndProgram(err);
+}

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# LASU's output printed through a real CUPS scheduler: a cupsd of the test's
+# own (its configuration, spool and logs in a temporary folder, listening on a
+# free loopback port and a Unix socket, browsing and the web interface off)
+# with one queue whose backend copies each job to a file. The job sent with
+#   lasu < fixture | lp -d QUEUE -o raw
+# must arrive byte for byte as the translation gives it.
+#   cups_test.sh path/to/lasu
+set -euo pipefail
+lasu=$(realpath "$1")
+export PATH="$PATH:/usr/sbin:/sbin"
+for tool in cupsd lpadmin lp lpstat; do
+  command -v "$tool" >/dev/null || {
+    echo "FAIL: $tool is missing; install cups and cups-client (test.sh does)" >&2
+    exit 1
+  }
+done
+[ "$(id -u)" -eq 0 ] || { echo "FAIL: the CUPS test starts cupsd and must run as root" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lasu-cups-XXXXXX")
+chmod 0755 "$work"
+cupsd_pid=
+finish() {
+  local status=$?
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
+  if [ "$status" -ne 0 ] && [ -f "$work/log/error_log" ]; then
+    echo "--- cupsd error_log (last lines)" >&2
+    tail -n 40 "$work/log/error_log" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+
+mkdir -p "$work"/{etc,cache,state,spool,tmp,log,bin/backend}
+chmod 0710 "$work/spool"
+# The scheduler's programs as installed, and beside them the test's backend:
+# mode 0700, so that cupsd runs it as root.
+for d in /usr/lib/cups/*; do
+  [ "$(basename "$d")" = backend ] || ln -s "$d" "$work/bin/"
+done
+for b in /usr/lib/cups/backend/*; do ln -s "$b" "$work/bin/backend/"; done
+cat > "$work/bin/backend/lasutest" <<BACKEND
+#!/bin/sh
+# Without arguments a backend lists its devices: none here.
+[ \$# -eq 0 ] && exit 0
+cat \${6:+"\$6"} > "$work/printed.tmp" && mv "$work/printed.tmp" "$work/printed"
+BACKEND
+chmod 0700 "$work/bin/backend/lasutest"
+
+# A loopback port that nothing listens on.
+port=
+for _ in $(seq 1 50); do
+  p=$((20000 + RANDOM % 40000))
+  if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
+done
+[ -n "$port" ] || { echo "FAIL: no free loopback port found" >&2; exit 1; }
+
+cat > "$work/etc/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+Listen $work/cups.sock
+Browsing No
+BrowseLocalProtocols none
+WebInterface No
+LogLevel debug
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat > "$work/etc/cups-files.conf" <<CONF
+ServerRoot $work/etc
+ServerBin $work/bin
+CacheDir $work/cache
+StateDir $work/state
+RequestRoot $work/spool
+TempDir $work/tmp
+AccessLog $work/log/access_log
+ErrorLog $work/log/error_log
+PageLog $work/log/page_log
+Printcap $work/printcap
+CONF
+
+cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+cupsd_pid=$!
+export CUPS_SERVER=$work/cups.sock
+ready=
+for _ in $(seq 1 100); do
+  if lpstat -r >/dev/null 2>&1; then ready=1; break; fi
+  kill -0 "$cupsd_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$ready" ] || { echo "FAIL: cupsd did not start" >&2; exit 1; }
+
+lpadmin -p lasu_test -E -v "lasutest:/printed"
+
+# Finnish text with box lines in code page 437, and what the printer must
+# receive for it in HP Roman-8: ä 204, ö 206, Ä 216, Ö 218, å 212, £ 175,
+# φ 214, the straight lines as | - =, corners as blanks, control bytes as
+# they are; byte 26 ends the job.
+fixture='\332\304\304\304\277\r\n\263K\204ytt\224 \216 \231 \206 \234 \355\272\r\n\300\315\315\315\331\r\n\033E\f'
+expected=' --- \r\n|K\314ytt\316 \330 \332 \324 \257 \326|\r\n === \r\n\033E\f'
+for _ in $(seq 1 12); do printf "$fixture"; done > "$work/fixture"
+printf '\032after the end' >> "$work/fixture"
+for _ in $(seq 1 12); do printf "$expected"; done > "$work/expected"
+
+"$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
+
+for _ in $(seq 1 300); do
+  [ -f "$work/printed" ] && [ -z "$(lpstat -o lasu_test)" ] && break
+  sleep 0.1
+done
+[ -f "$work/printed" ] || { echo "FAIL: the job did not reach the backend in 30 s" >&2; lpstat -l -o >&2 || true; exit 1; }
+if ! cmp "$work/expected" "$work/printed"; then
+  echo "FAIL: the printed bytes differ" >&2
+  od -An -tu1 "$work/printed" | head -5 >&2
+  exit 1
+fi
+echo "the job arrived byte for byte"

@@ -1,0 +1,106 @@
+// The filter's requests and failures over the fake system: what each read
+// takes, the size of every write, and where a failure stops it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filter/lasu.h"
+#include "platform/system.h"
+#include "tests/fake/fake.h"
+
+static std::string Repeat(const std::string& piece, size_t n) {
+  std::string s;
+  while (s.size() < n) s += piece;
+  s.resize(n);
+  return s;
+}
+
+struct RequestCase {
+  const char* why;
+  uint8_t kind;        // of standard output
+  std::string input;
+  int failRequest;     // the write request (from 0) that fails; -1 none
+  int writeError;
+  int exitCode;
+  std::vector<int> writes;  // to standard output, in order
+  size_t taken;        // input bytes that read requests delivered
+};
+
+static const std::string kText = Repeat("abc\r\n", 300);
+
+static const RequestCase kRequests[] = {
+    {"to a file in blocks of 128 and the rest at the flush", kHandleRegular, kText, -1, 0,
+     0, {128, 128, 44}, 300},
+    {"to a pipe the same", 0, kText, -1, 0, 0, {128, 128, 44}, 300},
+    {"to a device every byte alone", kHandleDevice, "ab\r\n", -1, 0, 0, {1, 1, 1, 1}, 4},
+    {"byte 26 ends the input with no further read", kHandleRegular,
+     std::string("0123456789\x1a", 11) + Repeat("x", 989), -1, 0, 0, {10}, 128},
+    {"empty input, no write at all", kHandleRegular, "", -1, 0, 0, {}, 0},
+    {"a full disk stops the filter at the failed block", kHandleRegular, Repeat("x", 10000), 1,
+     101, 101, {128, 128}, 256},
+    {"a closed pipe stops it at the first block", 0, Repeat("x", 10000), 0, 109, 109, {128}, 128},
+    {"a printer not ready stops it at that byte", kHandleDevice, Repeat("x", 10000), 5, 152, 152,
+     {1, 1, 1, 1, 1, 1}, 128},
+    {"a full disk at the flush", kHandleRegular, Repeat("x", 100), 0, 101, 101, {100}, 100},
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.why; }
+
+class FilterRequests : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(FilterRequests, WritesAndReads) {
+  const RequestCase& c = GetParam();
+  ResetFake();
+  Fake.kind[1] = c.kind;
+  Fake.input = c.input;
+  Fake.failRequest = c.failRequest;
+  Fake.writeError = c.writeError;
+  EXPECT_EQ(RunToExit(Lasu), c.exitCode) << c.why;
+  // A failure adds the message on standard error as one more request.
+  std::vector<int> out = Fake.writes;
+  if (c.exitCode != 0) {
+    ASSERT_EQ(out.size(), c.writes.size() + 1) << c.why;
+    out.pop_back();
+  }
+  EXPECT_EQ(out, c.writes) << c.why;
+  EXPECT_EQ(Fake.inputPos, c.taken) << c.why;
+  ASSERT_FALSE(Fake.calls.empty());
+  EXPECT_EQ(Fake.calls.front(), "TakeOverBreaks") << "breaks are taken over before any request";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lasu, FilterRequests, ::testing::ValuesIn(kRequests));
+
+TEST(LasuFake, RefusedReadEndsTheInputQuietly) {
+  ResetFake();
+  Fake.input = "abc";
+  Fake.readError = 5;
+  EXPECT_EQ(RunToExit(Lasu), 0);
+  EXPECT_EQ(Fake.output, "");
+  EXPECT_TRUE(Fake.writes.empty());
+}
+
+TEST(LasuFakeHelp, OneRequestPerLineToADeviceAndNoInputRead) {
+  ResetFake();
+  Fake.args = {"?"};
+  Fake.kind[1] = kHandleDevice;
+  Fake.input = "never read";
+  EXPECT_EQ(RunToExit(Lasu), 0);
+  EXPECT_EQ(Fake.writes.size(), 23u);
+  EXPECT_EQ(Fake.inputPos, 0u);
+  size_t at = 0;
+  for (const int n : Fake.writes) {
+    EXPECT_EQ(Fake.output.substr(at + static_cast<size_t>(n) - 2, 2), "\r\n");
+    at += static_cast<size_t>(n);
+  }
+}
+
+TEST(LasuFakeHelp, FailedWriteDropsTheRestAndStillEndsWithZero) {
+  ResetFake();
+  Fake.args = {"?"};
+  Fake.kind[1] = kHandleDevice;
+  Fake.failRequest = 2;
+  Fake.writeError = 152;
+  EXPECT_EQ(RunToExit(Lasu), 0);
+  EXPECT_EQ(Fake.writes.size(), 3u) << "no request after the failed one, no message";
+}

@@ -1,0 +1,369 @@
+// The built lasu run as a process: its output byte for byte, its requests as
+// the system sees them, and its ends on failures and breaks.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/lasu-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    EXPECT_NE(mkdtemp(buf.data()), nullptr);
+    path = buf.data();
+  }
+  ~TempDir() {
+    const std::string cmd = "rm -rf '" + path + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Starts argv with the three standard handles given; breaks as by default.
+pid_t Start(const std::vector<std::string>& argv, int in, int out, int err,
+            const std::vector<std::string>& env = {}) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  posix_spawn_file_actions_adddup2(&fa, err, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t deflt;
+  sigemptyset(&deflt);
+  sigaddset(&deflt, SIGINT);
+  sigaddset(&deflt, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &deflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The environment with the given NAME=value entries in place of their own.
+  std::vector<std::string> envText = env;
+  for (char** e = environ; *e != nullptr; e++) {
+    bool replaced = false;
+    for (const std::string& given : env)
+      replaced |= given.compare(0, given.find('=') + 1, *e, 0, given.find('=') + 1) == 0;
+    if (!replaced) envText.push_back(*e);
+  }
+  std::vector<char*> envp;
+  for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, args[0], &fa, &attr, args.data(), envp.data()), 0) << args[0];
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
+
+// The exit code, or 1000 + the signal that ended it.
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+std::vector<std::string> Lasu(const std::vector<std::string>& words) {
+  std::vector<std::string> argv = {LASU};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return argv;
+}
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+// Runs lasu with the words, the input from a file and the output to one.
+Result Filter(const std::vector<std::string>& words, const std::string& input) {
+  TempDir dir;
+  WriteFile(dir / "in", input);
+  const int in = open((dir / "in").c_str(), O_RDONLY);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int code = Wait(Start(Lasu(words), in, out, err));
+  close(in);
+  close(out);
+  close(err);
+  return {code, ReadFile(dir / "out"), ReadFile(dir / "err")};
+}
+
+// UTF-8 text as code page 437 bytes.
+std::string Cp437(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP437", "UTF-8");
+  std::string out(utf8.size(), '\0');
+  char* from = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  size_t left = utf8.size(), room = out.size();
+  EXPECT_NE(iconv(cd, &from, &left, &to, &room), static_cast<size_t>(-1));
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return out;
+}
+
+std::string HelpText() {
+  static const char* const kLines[] = {
+      "LASU  -  kirjoitinsuodin HP:n laserkirjoittimille",
+      "Tekijänoikeus (C) Kehitystiimi 1990",
+      "Ohjelmaa saa käyttää ja kopioida vapaasti, kunhan tämä",
+      "ilmoitus säilyy muuttamattomana.",
+      "Ohjelma toimitetaan sellaisenaan, ilman mitään takuuta.",
+      "Palaute ja virheilmoitukset: tiimi@example.invalid",
+      "",
+      "LASU versio V 1.01  7.3.1990",
+      "",
+      "Tämä suodin muuntaa IBM ASCII -merkkikoodit HP:n laserkirjoittimien ",
+      "ymmärtämään muotoon.",
+      "",
+      "Käyttö:",
+      "LASU <teksti.txt >prn          Tiedoston teksti.txt sisältö ajetaan tämän",
+      "                               suotimen läpi ja kohdistetaan saman tien ",
+      "                               kirjoittimelle.",
+      "LASU <teksti.txt >o            Tiedoston sisältö ajetaan suotimen läpi",
+      "                               ja kohdistetaan tiedostoon o. Tämän jälkeen",
+      "                               tiedoston o voi tulostaa kirjoittimelle",
+      "                               DOS:in komennolla PRINT O .",
+      "LASU ?                         Tulostaa tämän ohjetekstin.",
+      "",
+      "Kehitystiimi toivottaa sinulle hyviä tulostushetkiä.",
+  };
+  std::string text;
+  for (const char* line : kLines) text += Cp437(line) + "\r\n";
+  return text;
+}
+
+// Every write request lasu makes on standard output, by size, as strace
+// shows them.
+std::vector<int> WriteSizes(const std::string& log) {
+  std::vector<int> sizes;
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("write(1, ") != std::string::npos)
+      sizes.push_back(std::stoi(line.substr(line.rfind('=') + 1)));
+  return sizes;
+}
+
+// The leak checker of a sanitized build cannot work under strace.
+const std::vector<std::string> kTraceable = {"ASAN_OPTIONS=detect_leaks=0"};
+
+std::vector<std::string> Traced(const std::string& log, const std::vector<std::string>& argv) {
+  std::vector<std::string> t = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=write", "-o", log};
+  t.insert(t.end(), argv.begin(), argv.end());
+  return t;
+}
+
+bool HaveStrace() { return access("/usr/bin/strace", X_OK) == 0; }
+
+struct FilterCase {
+  const char* why;
+  std::vector<std::string> words;
+  std::string input, expected;
+};
+
+const FilterCase kFilterCases[] = {
+    {"empty input, empty output", {}, "", ""},
+    {"byte 26 ends the input", {}, std::string("AB\x1a" "CD", 5), "AB"},
+    {"without 26, up to the last byte", {}, "abc\r\ndef", "abc\r\ndef"},
+    {"control bytes and escape sequences pass", {}, "\x1b(10U\x1b(s0p12H\t\f\r\n\x7f",
+     "\x1b(10U\x1b(s0p12H\t\f\r\n\x7f"},
+    {"a with diaeresis prints as 204, e acute as a blank", {}, "\x84\x82", "\xcc "},
+    {"box lines and corners", {}, "\xda\xc4\xbf\r\n\xb3 \xba\r\n\xc9\xcd\xbb",
+     " - \r\n| |\r\n = "},
+    {"other words are ignored", {"-x", "teksti.txt"}, "\x94x", "\xcex"},
+    {"? with a second word filters", {"?", "x"}, "?\x84", "?\xcc"},
+    {"/? filters", {"/?"}, "\x84", "\xcc"},
+    {"?? filters", {"??"}, "\x84", "\xcc"},
+    {"?x filters", {"?x"}, "\x84", "\xcc"},
+    {"? and x in one argument are two words", {"? x"}, "\x84", "\xcc"},
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.why; }
+
+class Filtering : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filtering, ByteForByte) {
+  const FilterCase& c = GetParam();
+  const Result r = Filter(c.words, c.input);
+  EXPECT_EQ(r.code, 0) << c.why;
+  EXPECT_EQ(r.out, c.expected) << c.why;
+  EXPECT_EQ(r.err, "") << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lasu, Filtering, ::testing::ValuesIn(kFilterCases));
+
+TEST(LasuHelp, TheSingleWordQuestionMarkWritesTheHelpOnly) {
+  const std::vector<std::vector<std::string>> asks = {{"?"}, {" \t? "}, {"", "?", "\t"}};
+  for (const auto& words : asks) {
+    const Result r = Filter(words, "input that is never read");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, HelpText()) << "'" << words[0] << "'";
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// A regular file of 1000 bytes with 26 at offset 10 as standard input: one
+// read request of 128 bytes, and none after the 26.
+TEST(LasuRequests, ByteTwentySixEndsReadingAfterOneRequest) {
+  TempDir dir;
+  std::string input(1000, 'x');
+  input[10] = 26;
+  WriteFile(dir / "in", input);
+  const int in = open((dir / "in").c_str(), O_RDONLY);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(Wait(Start(Lasu({}), in, out, 2)), 0);
+  EXPECT_EQ(lseek(in, 0, SEEK_CUR), 128) << "the offset that lasu shared with us";
+  EXPECT_EQ(ReadFile(dir / "out"), std::string(10, 'x'));
+  close(in);
+  close(out);
+}
+
+TEST(LasuRequests, ToAFileInBlocksOf128AndTheRestAtTheEnd) {
+  ASSERT_TRUE(HaveStrace()) << "strace is needed: apt-get install strace";
+  TempDir dir;
+  WriteFile(dir / "in", std::string(1000, 'a'));
+  const int in = open((dir / "in").c_str(), O_RDONLY);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(Wait(Start(Traced(dir / "log", Lasu({})), in, out, 2, kTraceable)), 0);
+  close(in);
+  close(out);
+  EXPECT_EQ(WriteSizes(dir / "log"), (std::vector<int>{128, 128, 128, 128, 128, 128, 128, 104}));
+  EXPECT_EQ(ReadFile(dir / "out"), std::string(1000, 'a'));
+}
+
+// A terminal gets every byte in a request of its own, shown as its glyph.
+TEST(LasuRequests, ToATerminalByteByByte) {
+  ASSERT_TRUE(HaveStrace()) << "strace is needed: apt-get install strace";
+  TempDir dir;
+  WriteFile(dir / "in", "ab\x84\r\n");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  const int in = open((dir / "in").c_str(), O_RDONLY);
+  EXPECT_EQ(Wait(Start(Traced(dir / "log", Lasu({})), in, slave, 2,
+                       {"LC_ALL=C.UTF-8", kTraceable[0]})),
+            0);
+  close(in);
+  // 132 prints as 204, whose glyph is the box piece U+2560 in three bytes.
+  EXPECT_EQ(WriteSizes(dir / "log"), (std::vector<int>{1, 1, 3, 1, 1}));
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char shown[64];
+  const ssize_t n = read(master, shown, sizeof shown);
+  EXPECT_EQ(std::string(shown, n > 0 ? static_cast<size_t>(n) : 0), "ab\u2560\r\n");
+  close(slave);
+  close(master);
+}
+
+struct FailureCase {
+  const char* why;
+  int code;
+  std::string message;  // on standard error, code page 437
+};
+
+// Output that fails at the first write: lasu stops there, having read one
+// block of the input, and names the error.
+void ExpectStopAtFirstWrite(int out, const FailureCase& c) {
+  TempDir dir;
+  WriteFile(dir / "in", std::string(100000, 'x'));
+  const int in = open((dir / "in").c_str(), O_RDONLY);
+  const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err)), c.code) << c.why;
+  EXPECT_EQ(lseek(in, 0, SEEK_CUR), 128) << c.why << ": no input read after the failure";
+  EXPECT_EQ(ReadFile(dir / "err"), c.message) << c.why;
+  close(in);
+  close(err);
+}
+
+TEST(LasuFailures, FullDiskEndsWith101) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ExpectStopAtFirstWrite(full, {"/dev/full", 101, Cp437("LASU: tulostus keskeytyi, virhe 101: levy on täynnä\r\n")});
+  close(full);
+}
+
+TEST(LasuFailures, ClosedPipeEndsWith109) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  close(p[0]);
+  ExpectStopAtFirstWrite(p[1], {"a pipe whose reader is gone", 109,
+                                "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\r\n"});
+  close(p[1]);
+}
+
+TEST(LasuFailures, DirectoryAsInputIsAnEmptyInput) {
+  TempDir dir;
+  const int in = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err)), 0);
+  EXPECT_EQ(ReadFile(dir / "out"), "");
+  EXPECT_EQ(ReadFile(dir / "err"), "");
+  close(in);
+  close(out);
+  close(err);
+}
+
+// Ctrl-C while the bytes typed so far wait in the output buffer: exit code
+// 255, and they are never written.
+TEST(LasuFailures, BreakEndsWith255AndDropsTheBuffer) {
+  TempDir dir;
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = Start(Lasu({}), p[0], out, 2);
+  ASSERT_EQ(write(p[1], "abc\r\n", 5), 5);
+  // Once lasu has taken the bytes it has its break handling in place.
+  int pending = 5;
+  for (int i = 0; i < 1000 && pending > 0; i++) {
+    ioctl(p[0], FIONREAD, &pending);
+    if (pending > 0) usleep(5000);
+  }
+  ASSERT_EQ(pending, 0) << "lasu did not read its input";
+  kill(pid, SIGINT);
+  EXPECT_EQ(Wait(pid), 255);
+  EXPECT_EQ(ReadFile(dir / "out"), "");
+  close(p[0]);
+  close(p[1]);
+  close(out);
+}
+
+}  // namespace
