@@ -294,8 +294,15 @@ static void DecodeKeys() {
   while (RawCount > 0 && KeyHead + KeyCount + 2 <= static_cast<int>(sizeof Keys)) {
     int used = DecodeKey(Raw, RawCount, RawCount == static_cast<int>(sizeof Raw));
     if (used == 0) {
-      if (ReadMore(kSequenceWaitMs)) continue;
-      used = DecodeKey(Raw, RawCount, true);
+      const bool lone = RawCount == 1 && Raw[0] == 27;
+      if (!ReadMore(kSequenceWaitMs)) {
+        used = DecodeKey(Raw, RawCount, true);
+      } else if (lone && Raw[1] != '[' && Raw[1] != 'O') {
+        PushKey(27);  // Alt sends its letter in the same read; this came later
+        used = 1;
+      } else {
+        continue;
+      }
     }
     RawCount -= used;
     memmove(Raw, Raw + used, static_cast<size_t>(RawCount));

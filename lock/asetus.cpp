@@ -1,0 +1,93 @@
+// SALPO-ASETUS sets the user's own password for SALPO. It asks for the new
+// password twice on the terminal without showing it, normalises it as SALPO
+// does (code page 437, UpCaseStr) and stores its hash as the user's setting,
+// which SALPO then uses when it is started without a password.
+#include <cstring>
+
+#include "lock/upcase.h"
+#include "platform/console.h"
+#include "platform/query.h"
+#include "platform/setting.h"
+#include "platform/system.h"
+
+constexpr int kExitSaved = 0;
+constexpr int kExitNoTerminal = 1;   // nothing could be asked
+constexpr int kExitUnchanged = 4;    // cancelled, or the two answers differ or are empty
+constexpr int kExitNotSaved = 5;     // the setting could not be written
+
+constexpr uint8_t kEnter = 13, kBackspace = 8, kBreak = 3;
+
+static Str255 First, Second;  // the two answers as typed
+static Str40 Normalised;      // the answer as SALPO compares it; case does not count
+static Str255 Where;          // the setting's file
+
+static const char kAskNew[] = "Uusi salasana SALPOlle: ";
+static const char kAskAgain[] = "Sama salasana uudelleen: ";
+static const char kNoTerminal[] =
+    "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
+static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
+static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
+static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
+static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
+static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+
+static bool ReadHidden(Str255& out);
+static void Say(int handle, const char* text, const Str255* more);
+[[noreturn]] static void Fail(const char* text, const Str255* more, int code);
+
+int main(int argc, char** argv) {
+  SetProgramStart(argc, argv);
+  InitScreen();
+  if (!BreakKeyOff()) Fail(kNoTerminal, nullptr, kExitNoTerminal);
+
+  WriteText(kAskNew);
+  bool answered = ReadHidden(First);
+  WriteLine("");
+  if (answered) {
+    WriteText(kAskAgain);
+    answered = ReadHidden(Second);
+    WriteLine("");
+  }
+  ConsoleEnd();
+  if (!answered) Fail(kCancelled, nullptr, kExitUnchanged);
+  Normalised = UpCaseStr(First);
+  if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kDiffer, nullptr, kExitUnchanged);
+  if (Normalised.len == 0) Fail(kEmpty, nullptr, kExitUnchanged);
+  if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0)
+    Fail(kNotSaved, &Where, kExitNotSaved);
+  Say(1, kSaved, &Where);
+  EndProgram(kExitSaved);
+}
+
+// One answer up to Enter, shown nowhere; Backspace takes back the last
+// character, and a key without a character (its 0 and scan code) is passed
+// over, since SALPO could never match it. False when Ctrl-C cancels.
+static bool ReadHidden(Str255& out) {
+  StrClear(out);
+  for (;;) {
+    const uint8_t key = NextKeyCode();
+    if (key == kEnter) return true;
+    if (key == kBreak) return false;
+    if (key == 0) {
+      NextKeyCode();
+    } else if (key == kBackspace) {
+      if (out.len > 0) out.len--;
+    } else {
+      StrAppend(out, key);
+    }
+  }
+}
+
+static void Say(int handle, const char* text, const Str255* more) {
+  static const uint8_t kLineEnd[] = {13, 10};
+  uint8_t kind = 0;
+  if (SysHandleKind(handle, &kind) != 0) return;
+  SysWrite(handle, kind, reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
+  if (more != nullptr) SysWrite(handle, kind, more->text, more->len);
+  SysWrite(handle, kind, kLineEnd, 2);
+}
+
+static void Fail(const char* text, const Str255* more, int code) {
+  Say(2, text, more);
+  EndProgram(code);
+}

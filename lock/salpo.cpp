@@ -1,0 +1,200 @@
+// SALPO locks the screen with a password. It turns the break keys off,
+// takes the password from its one word on the command line or else from its
+// setting, draws the lock screen and reads keys without showing them until
+// Enter. The right password writes "oikein" and ends the program; any other
+// attempt draws the screen anew. Case does not count: both sides are in the
+// form UpCaseStr gives.
+#include "lock/salpo.h"
+
+#include <cstring>
+
+#include "lock/upcase.h"
+#include "platform/console.h"
+#include "platform/query.h"
+#include "platform/setting.h"
+#include "platform/system.h"
+#include "platform/words.h"
+
+static Str40 Password;     // the command line's password, normalised
+static bool FromSetting;   // no single word: the setting's password applies
+static Str40 Typed;        // the key values since the screen was drawn, normalised
+static uint8_t Key;        // the key value last read
+
+constexpr int kPromptColumn = 34, kPromptRow = 21;  // behind the colon of row 21
+constexpr int kEndColumn = 1, kEndRow = 23;         // the first row below the frame
+constexpr uint8_t kEnter = 13;
+
+// The lock screen in code page 437, 70 characters a row: C9 BB C8 BC the
+// corners, CD BA the double lines, C7 C4 B6 the single rule, CC B9 its
+// double ends, DB the full block, 84 a-umlaut, 94 o-umlaut.
+static const char kTop[] =         // row 1
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
+static const char kBanner[] =      // row 2, columns 1-38
+    "\xBA       \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB       S A L P O     ";
+static const char kVersion[] = "V 1.11 ";  // row 2, columns 39-45
+static const char kBannerEnd[] =   // row 2, columns 46-70
+    "                        \xBA";
+static const char kRingTop[] =     // row 3, columns 1-24
+    "\xBA      \xDB\xDB\xDB     \xDB\xDB\xDB      ";
+static const char kNotice[] =      // row 3, columns 25-67: the maker's notice
+    "Tekij\x84: kehitystiimi. Vapaasti k\x84ytett\x84v\x84. ";
+static const char kRingTopEnd[] = "  \xBA";  // row 3, columns 68-70
+static const char kRingUpper[] =   // row 4
+    "\xBA     \xDB\xDB\xDB       \xDB\xDB\xDB                                                  \xBA";
+static const char kShaft[] =       // rows 5, 6 and 7
+    "\xBA    \xDB\xDB\xDB        "
+    "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"
+    "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB"
+    "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB   \xBA";
+static const char kBitTop[] =      // row 8
+    "\xBA     \xDB\xDB\xDB       \xDB\xDB\xDB                           "
+    "\xDB\xDB\xDB \xDB\xDB \xDB\xDB\xDB\xDB\xDB \xDB\xDB\xDB\xDB\xDB\xDB\xDB   \xBA";
+static const char kBitMiddle[] =   // row 9
+    "\xBA      \xDB\xDB\xDB     \xDB\xDB\xDB                            "
+    "\xDB\xDB\xDB    \xDB\xDB\xDB\xDB\xDB    \xDB\xDB\xDB\xDB   \xBA";
+static const char kBitBottom[] =   // row 10
+    "\xBA       \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB                             "
+    "\xDB\xDB\xDB    \xDB\xDB\xDB      \xDB\xDB\xDB\xDB   \xBA";
+static const char kRule[] =        // rows 11 and 15
+    "\xC7\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB6";
+static const char kLocked[] =      // row 12
+    "\xBA    T\x84m\x84 mikro on lukittu salasanalla. K\x84ytt\x94\x84 voi jatkaa heti,     \xBA";
+static const char kHowToOpen[] =   // row 13
+    "\xBA    kun oikea salasana kirjoitetaan. Salasana ei tulostu            \xBA";
+static const char kCaseBlind[] =   // row 14
+    "\xBA    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      \xBA";
+static const char kUsage[] =       // row 16
+    "\xBA    K\x84ytt\x94:                                                         \xBA";
+static const char kEmpty[] =       // row 17
+    "\xBA                                                                    \xBA";
+static const char kUseOwn[] =      // row 18
+    "\xBA    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    \xBA";
+static const char kUseGiven[] =    // row 19
+    "\xBA    SALPO salasana  Lukitsee mikron \"salasanalla\".                  \xBA";
+static const char kDivider[] =     // row 20
+    "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xB9";
+static const char kPrompt[] =      // row 21
+    "\xBA    Ole hyv\x84 ja anna salasana :                                     \xBA";
+static const char kBottom[] =      // row 22
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+static const char kRight[] = "  oikein.";  // at the prompt, after the right password
+
+// On standard error, when nothing is locked.
+static const char kNoTerminal[] =
+    "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
+static const char kNoSetting[] =
+    "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
+static const char kNoSettingHelp[] =
+    "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla salpo-asetus.";
+
+static_assert(sizeof kTop - 1 == 70 && sizeof kRule - 1 == 70 && sizeof kDivider - 1 == 70);
+static_assert(sizeof kBottom - 1 == 70 && sizeof kShaft - 1 == 70 && sizeof kEmpty - 1 == 70);
+static_assert(sizeof kBanner - 1 == 38 && sizeof kVersion - 1 == 7 && sizeof kBannerEnd - 1 == 25);
+static_assert(sizeof kRingTop - 1 == 24 && sizeof kNotice - 1 == 43 && sizeof kRingTopEnd - 1 == 3);
+static_assert(sizeof kRingUpper - 1 == 70 && sizeof kBitTop - 1 == 70);
+static_assert(sizeof kBitMiddle - 1 == 70 && sizeof kBitBottom - 1 == 70);
+static_assert(sizeof kLocked - 1 == 70 && sizeof kHowToOpen - 1 == 70);
+static_assert(sizeof kCaseBlind - 1 == 70 && sizeof kUsage - 1 == 70);
+static_assert(sizeof kUseOwn - 1 == 70 && sizeof kUseGiven - 1 == 70 && sizeof kPrompt - 1 == 70);
+
+static void DrawLockScreen();
+static bool IsPassword(const Str40& typed);
+[[noreturn]] static void Refuse(const char* text, const char* help, int code);
+
+void Salpo() {
+  InitScreen();
+  if (!BreakKeyOff()) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
+
+  FromSetting = WordCount() != 1;
+  if (!FromSetting) {
+    Str255 word;
+    Word(1, word);
+    Password = UpCaseStr(word);
+  }
+  HideCommandLine();
+  if (FromSetting && !LoadPasswordSetting()) {
+    ConsoleEnd();
+    Refuse(kNoSetting, kNoSettingHelp, kExitNoSetting);
+  }
+
+  for (;;) {
+    ClearScreen();
+    StrClear(Typed);
+    DrawLockScreen();
+    for (;;) {
+      PlaceCursor(kPromptColumn, kPromptRow);
+      while (!KeyWaiting()) {
+      }
+      Key = NextKeyCode();
+      if (Key == kEnter) break;
+      StrAppend(Typed, UpCaseFi(Key));
+    }
+    if (IsPassword(Typed)) break;
+  }
+
+  WriteText(kRight);
+  PlaceCursor(kEndColumn, kEndRow);
+  ConsoleEnd();
+  EndProgram(kExitUnlocked);
+}
+
+static void DrawLockScreen() {
+  WriteLine(kTop);
+  WriteText(kBanner);
+  WriteText(kVersion);
+  WriteLine(kBannerEnd);
+  WriteText(kRingTop);
+  WriteText(kNotice);
+  WriteLine(kRingTopEnd);
+  WriteLine(kRingUpper);
+  WriteLine(kShaft);
+  WriteLine(kShaft);
+  WriteLine(kShaft);
+  WriteLine(kBitTop);
+  WriteLine(kBitMiddle);
+  WriteLine(kBitBottom);
+  WriteLine(kRule);
+  WriteLine(kLocked);
+  WriteLine(kHowToOpen);
+  WriteLine(kCaseBlind);
+  WriteLine(kRule);
+  WriteLine(kUsage);
+  WriteLine(kEmpty);
+  WriteLine(kUseOwn);
+  WriteLine(kUseGiven);
+  WriteLine(kDivider);
+  WriteLine(kPrompt);
+  WriteLine(kBottom);
+}
+
+// The setting holds only a hash, so a typed attempt is hashed to be compared.
+static bool IsPassword(const Str40& typed) {
+  if (FromSetting) return PasswordSettingMatches(typed.text, typed.len);
+  return StrEqual(typed, Password);
+}
+
+static void Complain(const char* text) {
+  static const uint8_t kLineEnd[] = {13, 10};
+  uint8_t kind = 0;
+  if (SysHandleKind(2, &kind) != 0) return;
+  SysWrite(2, kind, reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
+  SysWrite(2, kind, kLineEnd, 2);
+}
+
+static void Refuse(const char* text, const char* help, int code) {
+  Complain(text);
+  if (help != nullptr) Complain(help);
+  EndProgram(code);
+}

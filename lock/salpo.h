@@ -1,0 +1,12 @@
+// The screen lock's routine and its exit codes.
+#pragma once
+
+#include "platform/console.h"
+
+constexpr int kExitUnlocked = 0;
+constexpr int kExitNoTerminal = 1;  // no terminal to lock: nothing was locked
+constexpr int kExitNoSetting = 2;   // no password given and no setting to read
+static_assert(kExitConsoleGone != kExitNoTerminal && kExitConsoleGone != kExitNoSetting);
+
+// Locks the screen until the right password is typed, then ends the program.
+[[noreturn]] void Salpo();

@@ -1,0 +1,63 @@
+// The console operations and the password setting over FakeConsole.
+#include "platform/console.h"
+#include "platform/setting.h"
+#include "tests/fake/fake_console.h"
+
+FakeConsoleState FakeConsole;
+
+void ResetFakeConsole() {
+  FakeConsole = FakeConsoleState{};
+  FakeConsole.hasTerminal = true;
+  FakeConsole.settingReadable = true;
+  FakeConsole.setting = "WODFEN3";
+}
+
+static void Note(const std::string& call) { FakeConsole.calls.push_back(call); }
+
+bool BreakKeyOff() {
+  Note("BreakKeyOff");
+  return FakeConsole.hasTerminal;
+}
+
+void ConsoleEnd() { Note("ConsoleEnd"); }
+void ClearScreen() { Note("ClearScreen"); }
+void WriteText(const char* text) { Note(std::string("WriteText ") + text); }
+void WriteLine(const char* text) { Note(std::string("WriteLine ") + text); }
+
+void PlaceCursor(int column, int row) {
+  Note("PlaceCursor " + std::to_string(column) + " " + std::to_string(row));
+}
+
+// Answers false once before every key, so that a caller's wait is exercised.
+bool KeyWaiting() {
+  if (FakeConsole.next >= FakeConsole.keys.size()) throw FakeKeysUsedUp{};
+  const bool ready = FakeConsole.keyReady;
+  FakeConsole.keyReady = true;
+  Note(ready ? "KeyWaiting yes" : "KeyWaiting no");
+  return ready;
+}
+
+uint8_t NextKeyCode() {
+  if (FakeConsole.next >= FakeConsole.keys.size()) throw FakeKeysUsedUp{};
+  Note("NextKeyCode");
+  FakeConsole.keyReady = false;
+  return static_cast<uint8_t>(FakeConsole.keys[FakeConsole.next++]);
+}
+
+bool LoadPasswordSetting() {
+  Note("LoadPasswordSetting");
+  return FakeConsole.settingReadable;
+}
+
+bool PasswordSettingMatches(const uint8_t* text, int n) {
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) ==
+         FakeConsole.setting;
+}
+
+int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
+  FakeConsole.stored.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+  StrAssignText(where, "salasana");
+  return 0;
+}
+
+void HideCommandLine() { Note("HideCommandLine"); }

@@ -1,0 +1,144 @@
+// The normalisation, and the lock's routine over the fake console: scripted
+// key values in, the console calls out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lock/salpo.h"
+#include "lock/upcase.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_console.h"
+
+static Str255 Text(const std::string& s) {
+  Str255 t;
+  StrClear(t);
+  StrAppendBytes(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return t;
+}
+
+static std::string Text(const Str40& s) {
+  return std::string(reinterpret_cast<const char*>(s.text), s.len);
+}
+
+static const std::string k45 = "abcdefghij" "klmnopqrst" "uvwxyz\x86\x84\x94" "0123" "456789abcd" "efghi";
+
+TEST(UpCase, Table) {
+  struct {
+    std::string text, normalised, why;
+  } const kCases[] = {
+      {"a", "A", "first letter"},
+      {"z", "Z", "last letter"},
+      {"`{@[", "`{@[", "neighbours of both letter ranges stay"},
+      {"\x86\x84\x94", "\x8F\x8E\x99", "a-ring, a-umlaut, o-umlaut"},
+      {"\x8F\x8E\x99", "\x8F\x8E\x99", "their capitals stay"},
+      {"\x81\x82", "\x81\x82", "u-umlaut and e-acute have no partner"},
+      {std::string("\0\x03\x08\x09\x0D\x1B", 6), std::string("\0\x03\x08\x09\x0D\x1B", 6),
+       "control codes stay"},
+      {"", "", "empty text"},
+      {"s\x84ilp\x94" "9", "S\x8EILP\x99" "9", "lower-case password with a digit"},
+      {"S\x8EILP\x99" "9", "S\x8EILP\x99" "9", "the same in upper case"},
+      {k45, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8F\x8E\x99" "0123456789A", "45 characters keep 40"},
+      {k45.substr(0, 40) + "zzzzz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8F\x8E\x99" "0123456789A",
+       "differences after the 40th do not count"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Text(UpCaseStr(Text(c.text))), c.normalised) << c.why;
+    for (size_t i = 0; i < c.text.size() && i < 40; i++)
+      EXPECT_EQ(UpCaseFi(static_cast<uint8_t>(c.text[i])), static_cast<uint8_t>(c.normalised[i]))
+          << c.why;
+  }
+}
+
+class Lock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFake();
+    ResetFakeConsole();
+  }
+  // Runs the lock over the keys: its exit code, or -1 when it still waits.
+  int Run(const std::vector<std::string>& args, const std::string& keys) {
+    Fake.args = args;
+    FakeConsole.keys = keys;
+    try {
+      return RunToExit([] { Salpo(); });
+    } catch (const FakeKeysUsedUp&) {
+      return -1;
+    }
+  }
+  int Drawings() const {
+    int n = 0;
+    for (const std::string& c : FakeConsole.calls) n += c == "ClearScreen";
+    return n;
+  }
+};
+
+TEST_F(Lock, UnlocksOnlyWithThePassword) {
+  struct {
+    std::vector<std::string> args;
+    std::string keys;
+    int drawings;  // until the password unlocked it, or when the keys ran out
+    bool unlocks;
+    const char* why;
+  } const kCases[] = {
+      {{}, "wodfen3\r", 1, true, "no argument: the setting, typed in lower case"},
+      {{}, "WODFEN3\r", 1, true, "the setting typed as stored"},
+      {{"abc", "def"}, "abc\r", 2, false, "two arguments: not the first of them"},
+      {{"abc", "def"}, "abc\rWodfen3\r", 2, true, "two arguments: the setting"},
+      {{"p\x86\x84\x94"}, "P\x8F\x8E\x99\r", 1, true, "lower-case argument typed in capitals"},
+      {{"P\x8F\x8E\x99"}, "p\x86\x84\x94\r", 1, true, "capitals typed in lower case"},
+      {{"\x81x"}, "\x9AX\r\x81X\r", 2, true, "u-umlaut only as itself"},
+      {{k45}, k45.substr(0, 40) + "\r", 1, true, "45 characters: the first 40 typed"},
+      {{k45}, k45 + "\r", 1, true, "45 characters: all typed"},
+      {{"abc"}, "abcd\rabc\r", 2, true, "one character too many"},
+      {{"abc"}, "abx\bc\rabc\r", 2, true, "Backspace is appended, not obeyed"},
+      {{"abc"}, "\rabc\r", 2, true, "Enter with nothing typed"},
+      {{"abc"}, "ab\rabc\r", 2, true, "a failed attempt is forgotten"},
+      {{"abc"}, std::string("abc\0;\r", 6) + "abc\r", 2, true, "F1 adds 0 and its scan code"},
+      {{"abc"}, "\x03\x1a\x1c\rabc\r", 2, true, "break keys are appended like letters"},
+      {{"abc"}, "abd\r", 2, false, "a wrong attempt: drawn again and waiting"},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    const int code = Run(c.args, c.keys);
+    EXPECT_EQ(code, c.unlocks ? kExitUnlocked : -1) << c.why;
+    EXPECT_EQ(Drawings(), c.drawings) << c.why;
+  }
+}
+
+TEST_F(Lock, RunsInOrder) {
+  ASSERT_EQ(Run({"a"}, "a\r"), kExitUnlocked);
+  std::vector<std::string> names;  // the calls without the texts written
+  for (const std::string& c : FakeConsole.calls)
+    names.push_back(c.rfind("Write", 0) == 0 && c != "WriteText   oikein." ? c.substr(0, 9) : c);
+  std::vector<std::string> expected = {"BreakKeyOff", "HideCommandLine", "ClearScreen",
+                                       "WriteLine"};
+  for (const char* piece : {"WriteText", "WriteText", "WriteLine", "WriteText", "WriteText"})
+    expected.push_back(piece);
+  for (int row = 3; row <= 22; row++) expected.push_back("WriteLine");
+  for (int key = 0; key < 2; key++)
+    for (const char* step : {"PlaceCursor 34 21", "KeyWaiting no", "KeyWaiting yes", "NextKeyCode"})
+      expected.push_back(step);
+  for (const char* step : {"WriteText   oikein.", "PlaceCursor 1 23", "ConsoleEnd"})
+    expected.push_back(step);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(Fake.calls, std::vector<std::string>{"InitScreen"});
+}
+
+TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
+  FakeConsole.hasTerminal = false;
+  EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal);
+  EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"BreakKeyOff"});
+  EXPECT_EQ(Fake.output, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.\r\n");
+
+  SetUp();
+  FakeConsole.settingReadable = false;
+  EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
+  EXPECT_EQ(Drawings(), 0);
+  EXPECT_EQ(FakeConsole.calls.back(), "ConsoleEnd");
+  EXPECT_EQ(Fake.output.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
+
+  SetUp();
+  FakeConsole.settingReadable = false;
+  EXPECT_EQ(Run({"abc"}, "abc\r"), kExitUnlocked) << "an argument needs no setting";
+}

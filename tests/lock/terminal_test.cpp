@@ -1,0 +1,487 @@
+// SALPO and SALPO-ASETUS as a user meets them: each run in a pseudo-terminal
+// of its own, 80 x 25, whose screen libvterm keeps. Every wait is bounded and
+// waits for the last thing drawn.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static const char* const kScreen[22] = {
+    "╔════════════════════════════════════════════════════════════════════╗",
+    "║       █████████       S A L P O     V 1.11                         ║",
+    "║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║",
+    "║     ███       ███                                                  ║",
+    "║    ███        ██████████████████████████████████████████████████   ║",
+    "║    ███        ██████████████████████████████████████████████████   ║",
+    "║    ███        ██████████████████████████████████████████████████   ║",
+    "║     ███       ███                           ███ ██ █████ ███████   ║",
+    "║      ███     ███                            ███    █████    ████   ║",
+    "║       █████████                             ███    ███      ████   ║",
+    "╟────────────────────────────────────────────────────────────────────╢",
+    "║    Tämä mikro on lukittu salasanalla. Käyttöä voi jatkaa heti,     ║",
+    "║    kun oikea salasana kirjoitetaan. Salasana ei tulostu            ║",
+    "║    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      ║",
+    "╟────────────────────────────────────────────────────────────────────╢",
+    "║    Käyttö:                                                         ║",
+    "║                                                                    ║",
+    "║    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    ║",
+    "║    SALPO salasana  Lukitsee mikron \"salasanalla\".                  ║",
+    "╠════════════════════════════════════════════════════════════════════╣",
+    "║    Ole hyvä ja anna salasana :                                     ║",
+    "╚════════════════════════════════════════════════════════════════════╝",
+};
+
+static void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The first n characters of a UTF-8 text, padded with blanks to n.
+static std::string Cut(const std::string& s, int n) {
+  std::string out;
+  int k = 0;
+  for (size_t i = 0; i < s.size() && k < n; k++) {
+    size_t len = 1;
+    while (i + len < s.size() && (s[i + len] & 0xC0) == 0x80) len++;
+    out += s.substr(i, len);
+    i += len;
+  }
+  return out + std::string(static_cast<size_t>(n - k), ' ');
+}
+
+static bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct Launch {
+  std::vector<std::string> args, env;
+  const char* program = SALPO;
+  std::string input, output;  // files for standard input and output; "" leaves the terminal
+  int columns = 80;
+};
+
+static Launch Program(std::vector<std::string> args, std::vector<std::string> env,
+                      const char* program = SALPO) {
+  Launch r;
+  r.args = std::move(args);
+  r.env = std::move(env);
+  r.program = program;
+  return r;
+}
+
+// One program in a pseudo-terminal.
+struct Terminal {
+  int master = -1, columns = 80;
+  pid_t pid = -1;
+  int status = -1;
+  termios initial{};
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  std::string output;  // every byte the program wrote
+
+  void Start(const Launch& r) {
+    columns = r.columns;
+    int reference = -1, slave = -1;
+    ASSERT_EQ(openpty(&reference, &slave, nullptr, nullptr, nullptr), 0);
+    tcgetattr(slave, &initial);
+    close(reference);
+    close(slave);
+    winsize ws = {25, static_cast<unsigned short>(columns), 0, 0};
+    vt = vterm_new(25, columns);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    pid = forkpty(&master, nullptr, &initial, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!r.input.empty()) dup2(open(r.input.c_str(), O_RDONLY), 0);
+      if (!r.output.empty()) dup2(open(r.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      std::vector<char*> argv{const_cast<char*>(r.program)}, envp;
+      for (const std::string& a : r.args) argv.push_back(const_cast<char*>(a.c_str()));
+      for (const std::string& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
+      argv.push_back(nullptr);
+      envp.push_back(nullptr);
+      execve(r.program, argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+
+  ~Terminal() {
+    if (pid > 0 && status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+    if (vt != nullptr) vterm_free(vt);
+  }
+
+  // Takes what the program wrote, waiting at most ms for the first of it.
+  void Pump(int ms) {
+    pollfd p = {master, POLLIN, 0};
+    while (master >= 0 && poll(&p, 1, ms) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      output.append(buf, static_cast<size_t>(n));
+      vterm_input_write(vt, buf, static_cast<size_t>(n));
+      ms = 0;
+    }
+  }
+
+  bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(20);
+    }
+    return true;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Characters of a row from a column (both from 1), as UTF-8.
+  std::string Cells(int row, int column, int n) const {
+    std::string out;
+    for (int c = column - 1; c < column - 1 + n; c++) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{row - 1, c}, &cell);
+      PutUtf8(out, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+    }
+    return out;
+  }
+  std::string Row(int row) const { return Cells(row, 1, columns); }
+
+  std::pair<int, int> Cursor() const {  // column, row from 1
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+    return {pos.col + 1, pos.row + 1};
+  }
+
+  int Clears() const {
+    int n = 0;
+    for (size_t at = output.find("\x1b[2J"); at != std::string::npos;
+         at = output.find("\x1b[2J", at + 1))
+      n++;
+    return n;
+  }
+
+  // The lock screen drawn for the n-th time, up to the prompt's cursor.
+  bool Drawn(int n) {
+    return WaitUntil([&] {
+      return Clears() >= n && Cursor() == std::pair{34, 21} &&
+             Cells(22, 1, 69) == Cut(kScreen[21], 69);
+    });
+  }
+
+  bool Alive() {
+    Pump(0);
+    int s = 0;
+    if (status != -1) return false;
+    if (waitpid(pid, &s, WNOHANG) == pid) status = s;
+    return status == -1;
+  }
+
+  // Waits for the program's end and its last output; false when it has not
+  // ended in time.
+  bool Ended(int ms = 10000) {
+    int s = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &s, WNOHANG) == pid; }, ms)) return false;
+    status = s;
+    Pump(50);
+    return true;
+  }
+  int ExitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+  termios Settings() const {
+    termios t{};
+    tcgetattr(master, &t);
+    return t;
+  }
+};
+
+class SalpoTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    char name[] = "/tmp/salpo-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "config");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::vector<std::string> Env(bool xdg = true) const {
+    std::vector<std::string> env = {"LANG=C.UTF-8", "TERM=xterm", "HOME=" + (dir / "home").string()};
+    if (xdg) env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+    return env;
+  }
+  Launch Lock(std::vector<std::string> args) const { return Program(std::move(args), Env()); }
+};
+
+TEST_F(SalpoTest, DrawsTheLockScreenAndUnlocks) {
+  Terminal t;
+  t.Start(Lock({"Abc"}));
+  ASSERT_TRUE(t.Drawn(1)) << t.output;
+  const termios locked = t.Settings();
+  EXPECT_EQ(locked.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "raw mode";
+  EXPECT_EQ(locked.c_iflag & (IXON | ICRNL), 0u) << "no flow control, no CR translation";
+  auto expectScreen = [&](const char* when) {
+    for (int r = 1; r <= 22; r++) EXPECT_EQ(t.Row(r), Cut(kScreen[r - 1], 80)) << when << r;
+    for (int r = 23; r <= 25; r++) EXPECT_EQ(t.Row(r), std::string(80, ' ')) << when << r;
+  };
+  expectScreen("first drawing, row ");
+  EXPECT_EQ(t.Cells(2, 39, 7), "V 1.11 ");
+
+  t.Type("abd\r");
+  ASSERT_TRUE(t.Drawn(2));
+  expectScreen("after a wrong attempt, row ");
+  EXPECT_TRUE(t.Alive());
+
+  t.Type("aBC\r");
+  ASSERT_TRUE(t.Ended());
+  EXPECT_EQ(t.ExitCode(), 0);
+  EXPECT_EQ(t.Cells(21, 34, 9), "  oikein.");
+  EXPECT_EQ(t.Row(21), Cut("║    Ole hyvä ja anna salasana :   oikein.", 69) + "║" + std::string(10, ' '));
+  EXPECT_EQ(t.Cursor(), (std::pair{1, 23}));
+  EXPECT_EQ(t.Row(1), Cut(kScreen[0], 80)) << "the lock screen stays";
+  EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << "the terminal's own settings back";
+}
+
+TEST_F(SalpoTest, NarrowTerminalCutsRows) {
+  Terminal t;
+  Launch r = Lock({"abc"});
+  r.columns = 60;
+  t.Start(r);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Cursor() == std::pair{34, 21}; }));
+  // What does not fit lands in the last column, each character over the last.
+  for (int row : {1, 2, 21, 22}) {
+    const std::string full = Cut(kScreen[row - 1], 70);
+    EXPECT_EQ(t.Row(row), Cut(full, 59) + full.substr(full.size() - 3)) << row;
+  }
+}
+
+TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
+  struct {
+    std::vector<std::string> args;
+    std::string typed;
+    bool unlocks;
+    const char* why;
+  } const kCases[] = {
+      {{}, "wodfen3\r", true, "the shipped setting, typed in lower case"},
+      {{"pääsy"}, "PÄÄSY\r", true, "typed capitals with umlauts match the argument"},
+      {{"PÄÄSY"}, "pääsy\r", true, "typed lower case matches capitals"},
+      {{"abc"}, "ab\x1b[Ac\r", false, "an Up arrow in the attempt"},
+      {{}, "wodfen3\x1bOP\r", false, "F1 after the setting's password: its 0 must count"},
+      {{"a€"}, "a€\r", false, "a character that code page 437 lacks never matches"},
+      {{"abc"}, "\x03\x1a\x1c\r", false, "Ctrl-C, Ctrl-Z and Ctrl-\\ are keys, not breaks"},
+  };
+  for (const auto& c : kCases) {
+    Terminal t;
+    t.Start(Lock(c.args));
+    ASSERT_TRUE(t.Drawn(1)) << c.why;
+    t.Type(c.typed);
+    if (c.unlocks) {
+      ASSERT_TRUE(t.Ended()) << c.why;
+      EXPECT_EQ(t.ExitCode(), 0) << c.why;
+      continue;
+    }
+    ASSERT_TRUE(t.Drawn(2)) << c.why;
+    EXPECT_TRUE(t.Alive()) << c.why;
+    kill(t.pid, SIGTERM);
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_TRUE(WIFSIGNALED(t.status) && WTERMSIG(t.status) == SIGTERM) << c.why;
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why << ": given back on SIGTERM";
+  }
+}
+
+TEST_F(SalpoTest, RedirectionChangesNothing) {
+  std::ofstream(dir / "keys") << "abc\r";
+  Launch r = Lock({"abc"});
+  r.input = (dir / "keys").string();
+  r.output = (dir / "out").string();
+  Terminal t;
+  t.Start(r);
+  ASSERT_TRUE(t.Drawn(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(t.Alive()) << "standard input supplies no keys";
+  t.Type("abc\r");
+  ASSERT_TRUE(t.Ended());
+  EXPECT_EQ(t.ExitCode(), 0);
+  EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+}
+
+TEST_F(SalpoTest, PasswordLeavesTheCommandLine) {
+  Terminal t;
+  t.Start(Lock({"Salainen1"}));
+  ASSERT_TRUE(t.Drawn(1));
+  std::ifstream f("/proc/" + std::to_string(t.pid) + "/cmdline");
+  const std::string cmdline((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(cmdline.find("Salainen1"), std::string::npos);
+  EXPECT_NE(cmdline.find("salpo"), std::string::npos);
+}
+
+static long CpuTicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 13; i++) rest >> field;  // state ... cmajflt
+  rest >> utime >> stime;
+  return utime + stime;
+}
+
+TEST_F(SalpoTest, IdleLockUsesNoProcessor) {
+  Terminal t;
+  t.Start(Lock({"abc"}));
+  ASSERT_TRUE(t.Drawn(1));
+  const long before = CpuTicks(t.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const long used = CpuTicks(t.pid) - before;
+  EXPECT_LT(used * 100, 3 * sysconf(_SC_CLK_TCK)) << used << " ticks in 3 s";
+}
+
+TEST_F(SalpoTest, HangUpEndsTheLock) {
+  Terminal sighup;
+  sighup.Start(Lock({"abc"}));
+  ASSERT_TRUE(sighup.Drawn(1));
+  kill(sighup.pid, SIGHUP);
+  ASSERT_TRUE(sighup.Ended());
+  EXPECT_EQ(sighup.ExitCode(), 3);
+  EXPECT_TRUE(SameSettings(sighup.Settings(), sighup.initial));
+
+  Terminal closed;  // the terminal itself goes away
+  closed.Start(Lock({"abc"}));
+  ASSERT_TRUE(closed.Drawn(1));
+  close(closed.master);
+  closed.master = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(closed.pid, &closed.status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(closed.ExitCode(), 3);
+}
+
+TEST_F(SalpoTest, NoTerminalLocksNothing) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    dup2(open("/dev/null", O_RDWR), 0);
+    dup2(0, 1);
+    dup2(err[1], 2);
+    const std::string home = "HOME=" + (dir / "home").string();
+    char* argv[] = {const_cast<char*>(SALPO), const_cast<char*>("abc"), nullptr};
+    char* envp[] = {const_cast<char*>("LANG=C.UTF-8"), const_cast<char*>(home.c_str()), nullptr};
+    execve(SALPO, argv, envp);
+    _exit(127);
+  }
+  close(err[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.\r\n");
+}
+
+// The companion program, answering its two questions.
+static void SetPassword(Terminal& t, const std::string& first, const std::string& second) {
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("Uusi salasana SALPOlle: ", 0) == 0; }));
+  t.Type(first + "\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).rfind("Sama salasana uudelleen: ", 0) == 0; }));
+  t.Type(second + "\r");
+  ASSERT_TRUE(t.Ended());
+}
+
+TEST_F(SalpoTest, CompanionSetsTheUsersOwnPassword) {
+  const fs::path setting = dir / "home" / ".config" / "salpo" / "salasana";
+  {
+    Terminal differ;
+    differ.Start(Program({}, Env(false), SALPO_ASETUS));
+    SetPassword(differ, "abc", "abd");
+    EXPECT_EQ(differ.ExitCode(), 4);
+    EXPECT_FALSE(fs::exists(setting)) << "two different answers change nothing";
+  }
+  Terminal set;
+  set.Start(Program({}, Env(false), SALPO_ASETUS));
+  // The erase key takes back the x; F5, Up (cursor-key mode) and Alt-X are
+  // each one key, passed over whole.
+  SetPassword(set, "Uusi\xc3\xa4x\x7f\x1b[15~\x1bOA\x1bx1", "uUSI\xc3\x84" "1");
+  EXPECT_EQ(set.ExitCode(), 0) << set.output;
+  EXPECT_TRUE(SameSettings(set.Settings(), set.initial));
+  ASSERT_TRUE(fs::exists(setting));
+  EXPECT_EQ(fs::status(setting).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(setting.parent_path()), fs::directory_iterator()),
+            1) << "no temporary file left";
+  std::ifstream f(setting);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("$y$"), std::string::npos);
+  EXPECT_EQ(text.find("USI"), std::string::npos) << "never in the clear";
+
+  Terminal lock;
+  lock.Start(Program({}, Env(false)));
+  ASSERT_TRUE(lock.Drawn(1));
+  lock.Type("wodfen3\r");
+  ASSERT_TRUE(lock.Drawn(2)) << "the shipped password no longer opens it";
+  lock.Type("uusiä1\r");
+  ASSERT_TRUE(lock.Ended());
+  EXPECT_EQ(lock.ExitCode(), 0);
+}
+
+TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
+  const fs::path setting = dir / "config" / "salpo" / "salasana";
+  fs::create_directories(setting.parent_path());
+  struct {
+    std::function<void()> make;
+    const char* why;
+  } const kCases[] = {
+      {[&] { std::ofstream(setting) << "WODFEN3\n"; }, "a setting that is no hash"},
+      {[&] { fs::create_directories(setting); }, "a folder in the setting's place"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(setting);
+    c.make();
+    Terminal t;
+    t.Start(Lock({}));
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_EQ(t.ExitCode(), 2) << c.why;
+    EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
+    EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u) << c.why;
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
+  }
+}
