@@ -1,0 +1,190 @@
+// The console operations on Windows: the console's own input and screen
+// buffers (CONIN$ and CONOUT$, whatever the standard handles are), with
+// processed input off from BreakKeyOff to ConsoleEnd. Key events come with
+// their characters and scan codes, which are the PC's own.
+#include "platform/console.h"
+
+#include <windows.h>
+
+#include "platform/cp437.h"
+#include "platform/query.h"
+#include "platform/system.h"
+
+static HANDLE In = INVALID_HANDLE_VALUE, Out = INVALID_HANDLE_VALUE;
+static DWORD SavedInMode, SavedOutMode;
+static WORD Colour = 7;                    // the text colour, found at the cursor
+static CONSOLE_CURSOR_INFO SavedCursor;
+static volatile LONG BreaksPending = 0;    // Ctrl-C or Ctrl-Break as events, not keys
+static uint8_t Pending[2];                 // key values decoded, not yet taken
+static int PendingCount = 0;
+
+constexpr DWORD kKeyWaitMs = 100;  // KeyWaiting's pause: an idle lock stays idle
+
+// Ctrl-Break (and Ctrl-C where the console still sends it as an event)
+// becomes the key value 3 and never ends the program.
+static BOOL WINAPI OnBreak(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedIncrement(&BreaksPending);
+  return TRUE;
+}
+
+bool BreakKeyOff() {
+  In = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   nullptr, OPEN_EXISTING, 0, nullptr);
+  Out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (In == INVALID_HANDLE_VALUE || Out == INVALID_HANDLE_VALUE || !GetConsoleMode(In, &SavedInMode) ||
+      !GetConsoleMode(Out, &SavedOutMode)) {
+    if (In != INVALID_HANDLE_VALUE) CloseHandle(In);
+    if (Out != INVALID_HANDLE_VALUE) CloseHandle(Out);
+    In = Out = INVALID_HANDLE_VALUE;
+    return false;
+  }
+  // The colour under the cursor, without its blink (background intensity) bit.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  DWORD got = 0;
+  WORD attribute = 7;
+  if (GetConsoleScreenBufferInfo(Out, &info) &&
+      ReadConsoleOutputAttribute(Out, &attribute, 1, info.dwCursorPosition, &got) && got == 1)
+    Colour = static_cast<WORD>(attribute & 0x7F);
+  GetConsoleCursorInfo(Out, &SavedCursor);
+  SetConsoleCtrlHandler(OnBreak, TRUE);
+  // No line input, no echo, and Ctrl-C as a key.
+  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
+  FlushConsoleInputBuffer(In);
+  return true;
+}
+
+void ConsoleEnd() {
+  if (In == INVALID_HANDLE_VALUE) return;
+  FlushConsoleInputBuffer(In);  // what was typed after the last Enter is dropped
+  SetConsoleMode(In, SavedInMode);
+  SetConsoleMode(Out, SavedOutMode);
+  SetConsoleCursorInfo(Out, &SavedCursor);
+  SetConsoleCtrlHandler(OnBreak, FALSE);
+  CloseHandle(In);
+  CloseHandle(Out);
+  In = Out = INVALID_HANDLE_VALUE;
+}
+
+// The visible window of the screen buffer.
+static SMALL_RECT Window() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Out, &info)) return {0, 0, 79, 24};
+  return info.srWindow;
+}
+
+void ClearScreen() {
+  // The whole buffer, what has scrolled out of sight included.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Out, &info)) return;
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done;
+  FillConsoleOutputCharacterW(Out, L' ', cells, {0, 0}, &done);
+  FillConsoleOutputAttribute(Out, Colour, cells, {0, 0}, &done);
+  SetConsoleTextAttribute(Out, Colour);
+  const SHORT width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left);
+  const SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top);
+  const SMALL_RECT top = {0, 0, width, height};
+  SetConsoleWindowInfo(Out, TRUE, &top);
+  SetConsoleCursorPosition(Out, {0, 0});
+}
+
+void WriteText(const char* text) {
+  wchar_t glyphs[128];
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p != 0) {
+    int n = 0;
+    while (p[n] != 0 && n < 128) {
+      glyphs[n] = static_cast<wchar_t>(Cp437Unicode[p[n]]);
+      n++;
+    }
+    DWORD done = 0;
+    for (int at = 0; at < n; at += static_cast<int>(done))
+      if (!WriteConsoleW(Out, glyphs + at, static_cast<DWORD>(n - at), &done, nullptr) || done == 0)
+        return;
+    p += n;
+  }
+}
+
+void WriteLine(const char* text) {
+  WriteText(text);
+  DWORD done;
+  WriteConsoleW(Out, L"\r\n", 2, &done, nullptr);
+}
+
+void PlaceCursor(int column, int row) {
+  const SMALL_RECT w = Window();
+  if (column < 1 || column > w.Right - w.Left + 1 || row < 1 || row > w.Bottom - w.Top + 1) return;
+  SetConsoleCursorPosition(Out, {static_cast<SHORT>(w.Left + column - 1), static_cast<SHORT>(w.Top + row - 1)});
+}
+
+[[noreturn]] static void ConsoleGone() {
+  ConsoleEnd();
+  EndProgram(kExitConsoleGone);
+}
+
+// The key values of one key-down event: its character's code page 437 byte,
+// or 0 and its scan code for a key without one and for Alt with a key; 0 and
+// 0 for a character that code page 437 lacks. False for events that are no
+// key (releases, Shift, Ctrl, Alt alone, the mouse, resizing).
+static bool Decode(const INPUT_RECORD& r) {
+  if (r.EventType != KEY_EVENT || !r.Event.KeyEvent.bKeyDown) return false;
+  const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+  switch (k.wVirtualKeyCode) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK:
+    case VK_SCROLL: case VK_LWIN: case VK_RWIN:
+      return false;
+    default:
+      break;
+  }
+  const wchar_t c = k.uChar.UnicodeChar;
+  const bool alt = (k.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                   (k.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  if (c != 0 && !alt) {
+    const int b = Cp437FromUnicode(c);
+    Pending[0] = b < 0 ? 0 : static_cast<uint8_t>(b);
+    Pending[1] = 0;
+    PendingCount = b < 0 ? 2 : 1;
+  } else {
+    Pending[0] = 0;
+    Pending[1] = static_cast<uint8_t>(k.wVirtualScanCode);
+    PendingCount = 2;
+  }
+  return true;
+}
+
+// Takes console events until one is a key; false when none is waiting.
+static bool TakeKeyEvent() {
+  for (;;) {
+    DWORD n = 0;
+    if (!GetNumberOfConsoleInputEvents(In, &n)) ConsoleGone();
+    if (n == 0) return false;
+    INPUT_RECORD r;
+    if (!ReadConsoleInputW(In, &r, 1, &n)) ConsoleGone();
+    if (n == 1 && Decode(r)) return true;
+  }
+}
+
+static bool BreakAsKey() {
+  if (InterlockedCompareExchange(&BreaksPending, 0, 0) == 0) return false;
+  InterlockedDecrement(&BreaksPending);
+  Pending[0] = 3;
+  PendingCount = 1;
+  return true;
+}
+
+bool KeyWaiting() {
+  if (PendingCount > 0 || BreakAsKey() || TakeKeyEvent()) return true;
+  if (WaitForSingleObject(In, kKeyWaitMs) == WAIT_FAILED) ConsoleGone();
+  return BreakAsKey() || TakeKeyEvent();
+}
+
+uint8_t NextKeyCode() {
+  while (PendingCount == 0 && !BreakAsKey() && !TakeKeyEvent())
+    if (WaitForSingleObject(In, INFINITE) == WAIT_FAILED) ConsoleGone();
+  const uint8_t value = Pending[0];
+  Pending[0] = Pending[1];
+  PendingCount--;
+  return value;
+}
