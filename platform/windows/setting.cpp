@@ -197,12 +197,5 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
 void HideCommandLine() {
   // The words after the program's name, blanked where the system keeps the
   // command line for others to read.
-  wchar_t* s = GetCommandLineW();
-  if (*s == L'"') {
-    for (s++; *s != 0 && *s != L'"'; s++) {}
-    if (*s == L'"') s++;
-  } else {
-    while (*s != 0 && *s != L' ' && *s != L'\t') s++;
-  }
-  for (; *s != 0; s++) *s = L' ';
+  for (wchar_t* s = AfterProgramName(GetCommandLineW()); *s != 0; s++) *s = L' ';
 }

@@ -97,6 +97,16 @@ int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
   return 0;
 }
 
+wchar_t* AfterProgramName(wchar_t* s) {
+  if (*s == L'"') {
+    for (s++; *s != 0 && *s != L'"'; s++) {}
+    if (*s == L'"') s++;
+  } else {
+    while (*s != 0 && *s != L' ' && *s != L'\t') s++;
+  }
+  return s;
+}
+
 // The command tail: the command line after the program's name, in code page
 // 437, made once.
 static uint8_t Tail[32768];
@@ -104,14 +114,7 @@ static int TailLength = -1;
 
 static void MakeTail() {
   if (TailLength >= 0) return;
-  const wchar_t* s = GetCommandLineW();
-  // The program's name ends at the closing quote, or at the first blank.
-  if (*s == L'"') {
-    for (s++; *s != 0 && *s != L'"'; s++) {}
-    if (*s == L'"') s++;
-  } else {
-    while (*s != 0 && *s != L' ' && *s != L'\t') s++;
-  }
+  const wchar_t* s = AfterProgramName(GetCommandLineW());
   TailLength = 0;
   for (; *s != 0 && TailLength < static_cast<int>(sizeof Tail); s++) {
     const int b = Cp437FromUnicode(*s);

@@ -13,3 +13,7 @@ int MapError(DWORD e);
 // cut to 255; and back, NUL-ended, false when it does not fit in cap.
 void WideToCp437(const wchar_t* text, int n, Str255& out);
 bool Cp437ToWide(const Str255& text, wchar_t* out, int cap);
+
+// The command line after the program's name: past its closing quote, or up
+// to the first blank.
+wchar_t* AfterProgramName(wchar_t* line);
