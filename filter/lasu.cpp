@@ -62,11 +62,6 @@ static const ErrorText kErrorTexts[] = {
 static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
 static const char kUnknownError[] = "tuntematon virhe";
 
-// Appends the NUL-ended text at *n.
-static void Append(uint8_t* line, int* n, const char* text) {
-  while (*text != 0) line[(*n)++] = static_cast<uint8_t>(*text++);
-}
-
 static void AppendNumber(uint8_t* line, int* n, int value) {
   if (value >= 10) AppendNumber(line, n, value / 10);
   line[(*n)++] = static_cast<uint8_t>('0' + value % 10);
@@ -80,12 +75,10 @@ static void WriteFailed(int err) {
     if (e.err == err) text = e.text;
   uint8_t line[128];
   int n = 0;
-  Append(line, &n, kWriteFailed);
   AppendNumber(line, &n, err);
-  Append(line, &n, ": ");
-  Append(line, &n, text);
-  Append(line, &n, "\r\n");
-  uint8_t kind = 0;
-  if (SysHandleKind(2, &kind) == 0) SysWrite(2, kind, line, n);
+  line[n++] = ':';
+  line[n++] = ' ';
+  for (; *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
+  WriteMessage(2, kWriteFailed, line, n);
   EndProgram(err);
 }

@@ -9,6 +9,7 @@
 #include "platform/query.h"
 #include "platform/setting.h"
 #include "platform/system.h"
+#include "platform/textstream.h"
 
 constexpr int kExitSaved = 0;
 constexpr int kExitNoTerminal = 1;   // nothing could be asked
@@ -32,7 +33,6 @@ static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
 
 static bool ReadHidden(Str255& out);
-static void Say(int handle, const char* text, const Str255* more);
 [[noreturn]] static void Fail(const char* text, const Str255* more, int code);
 
 int main(int argc, char** argv) {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   if (Normalised.len == 0) Fail(kEmpty, nullptr, kExitUnchanged);
   if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0)
     Fail(kNotSaved, &Where, kExitNotSaved);
-  Say(1, kSaved, &Where);
+  WriteMessage(1, kSaved, Where.text, Where.len);
   EndProgram(kExitSaved);
 }
 
@@ -78,16 +78,7 @@ static bool ReadHidden(Str255& out) {
   }
 }
 
-static void Say(int handle, const char* text, const Str255* more) {
-  static const uint8_t kLineEnd[] = {13, 10};
-  uint8_t kind = 0;
-  if (SysHandleKind(handle, &kind) != 0) return;
-  SysWrite(handle, kind, reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
-  if (more != nullptr) SysWrite(handle, kind, more->text, more->len);
-  SysWrite(handle, kind, kLineEnd, 2);
-}
-
 static void Fail(const char* text, const Str255* more, int code) {
-  Say(2, text, more);
+  WriteMessage(2, text, more != nullptr ? more->text : nullptr, more != nullptr ? more->len : 0);
   EndProgram(code);
 }

@@ -13,6 +13,7 @@
 #include "platform/query.h"
 #include "platform/setting.h"
 #include "platform/system.h"
+#include "platform/textstream.h"
 #include "platform/words.h"
 
 static Str40 Password;     // the command line's password, normalised
@@ -185,16 +186,8 @@ static bool IsPassword(const Str40& typed) {
   return StrEqual(typed, Password);
 }
 
-static void Complain(const char* text) {
-  static const uint8_t kLineEnd[] = {13, 10};
-  uint8_t kind = 0;
-  if (SysHandleKind(2, &kind) != 0) return;
-  SysWrite(2, kind, reinterpret_cast<const uint8_t*>(text), static_cast<int>(strlen(text)));
-  SysWrite(2, kind, kLineEnd, 2);
-}
-
 static void Refuse(const char* text, const char* help, int code) {
-  Complain(text);
-  if (help != nullptr) Complain(help);
+  WriteMessage(2, text);
+  if (help != nullptr) WriteMessage(2, help);
   EndProgram(code);
 }

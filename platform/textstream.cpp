@@ -165,3 +165,15 @@ uint8_t GetByte(TextStream& f) {
   if (AtEnd(f)) return 26;
   return f.buf[f.pos++];
 }
+
+void WriteMessage(int handle, const char* text, const uint8_t* more, int moreLength) {
+  // One request for the whole line, so that lines from two programs never mix.
+  uint8_t line[512];
+  int n = 0;
+  for (; *text != 0 && n < 510; text++) line[n++] = static_cast<uint8_t>(*text);
+  for (int i = 0; i < moreLength && n < 510; i++) line[n++] = more[i];
+  line[n++] = 13;
+  line[n++] = 10;
+  uint8_t kind = 0;
+  if (SysHandleKind(handle, &kind) == 0) SysWrite(handle, kind, line, n);
+}
