@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# salpo.exe and salpo-asetus.exe in a terminal (tmux) under Wine: wrong and
-# right passwords, the break keys, the shipped setting and the user's own.
+# The programs on a console (tmux) under Wine: salpo.exe and salpo-asetus.exe
+# with wrong and right passwords, the break keys, the shipped setting and
+# the user's own; lasu.exe reading typed lines and ended by Ctrl-C.
 set -eu
 bin=$(cd "$1" && pwd)
 runs=0
@@ -68,4 +69,16 @@ sleep 1
 tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "the shipped password still opened the lock"
 type_line "oma1"
 wait_for "LOPPU=0"
+
+# LASU reads what is typed; Ctrl-C ends it with 255, and what its buffer
+# still held is not written.
+out=$(mktemp)
+start "'$bin/lasu.exe' > '$out'"
+sleep 1
+type_line "aä"
+sleep 0.5
+tmux -L "$sock" send-keys C-c
+wait_for "LOPPU=255"
+[ ! -s "$out" ] || fail "lasu wrote after Ctrl-C: $(od -An -tu1 "$out")"
+rm -f "$out"
 echo ok
