@@ -171,15 +171,9 @@ void ClearScreen() {
 }
 
 void WriteText(const char* text) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
-  int n = static_cast<int>(strlen(text));
-  while (n > 0) {
-    const int piece = n < 128 ? n : 128;
-    uint8_t shown[128 * 8];
-    Put(shown, static_cast<size_t>(ToTerminal(p, piece, shown)));
-    p += piece;
-    n -= piece;
-  }
+  // The terminal's own rendering of the glyphs, as for any output to it.
+  SysWrite(Tty, kHandleDevice | kHandleTerminal, reinterpret_cast<const uint8_t*>(text),
+           static_cast<int>(strlen(text)));
 }
 
 void WriteLine(const char* text) {

@@ -19,6 +19,7 @@
 
 #include "platform/cp437.h"
 #include "platform/posix/posix.h"
+#include "platform/system.h"
 
 #ifndef SALPO_SETTING_DIR
 #define SALPO_SETTING_DIR "/etc/salpo"
@@ -151,16 +152,10 @@ static int MakeFolder(const char* path) {
   return MapErrno(errno);
 }
 
+// The whole text into the new file; a short write there means a full disk.
 static int WriteAll(int fd, const char* text) {
-  size_t n = strlen(text);
-  while (n > 0) {
-    const ssize_t r = write(fd, text, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return MapErrno(r < 0 ? errno : ENOSPC);
-    text += r;
-    n -= static_cast<size_t>(r);
-  }
-  return 0;
+  return SysWrite(fd, kHandleRegular, reinterpret_cast<const uint8_t*>(text),
+                  static_cast<int>(strlen(text)));
 }
 
 int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {

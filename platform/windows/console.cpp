@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/query.h"
 #include "platform/system.h"
+#include "platform/windows/windows.h"
 
 static HANDLE In = INVALID_HANDLE_VALUE, Out = INVALID_HANDLE_VALUE;
 static DWORD SavedInMode, SavedOutMode;
@@ -91,20 +92,7 @@ void ClearScreen() {
 }
 
 void WriteText(const char* text) {
-  wchar_t glyphs[128];
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
-  while (*p != 0) {
-    int n = 0;
-    while (p[n] != 0 && n < 128) {
-      glyphs[n] = static_cast<wchar_t>(Cp437Unicode[p[n]]);
-      n++;
-    }
-    DWORD done = 0;
-    for (int at = 0; at < n; at += static_cast<int>(done))
-      if (!WriteConsoleW(Out, glyphs + at, static_cast<DWORD>(n - at), &done, nullptr) || done == 0)
-        return;
-    p += n;
-  }
+  WriteGlyphs(Out, reinterpret_cast<const uint8_t*>(text), lstrlenA(text));
 }
 
 void WriteLine(const char* text) {

@@ -42,23 +42,24 @@ int SysHandleKind(int handle, uint8_t* kind) {
   return 0;
 }
 
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n) {
+  wchar_t wide[128];
+  while (n > 0) {
+    const int piece = n < 128 ? n : 128;
+    for (int i = 0; i < piece; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[bytes[i]]);
+    DWORD done = 0;
+    for (int at = 0; at < piece; at += static_cast<int>(done))
+      if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(piece - at), &done, nullptr) || done == 0)
+        return MapError(GetLastError());
+    bytes += piece;
+    n -= piece;
+  }
+  return 0;
+}
+
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   const HANDLE h = Std(handle);
-  if ((kind & kHandleTerminal) != 0) {
-    // The console shows the glyphs, whatever its own code page.
-    wchar_t wide[128];
-    while (n > 0) {
-      const int piece = n < 128 ? n : 128;
-      for (int i = 0; i < piece; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[bytes[i]]);
-      DWORD done = 0;
-      for (int at = 0; at < piece; at += static_cast<int>(done))
-        if (!WriteConsoleW(h, wide + at, static_cast<DWORD>(piece - at), &done, nullptr) || done == 0)
-          return MapError(GetLastError());
-      bytes += piece;
-      n -= piece;
-    }
-    return 0;
-  }
+  if ((kind & kHandleTerminal) != 0) return WriteGlyphs(h, bytes, n);
   while (n > 0) {
     DWORD done = 0;
     if (!WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());

@@ -17,3 +17,7 @@ bool Cp437ToWide(const Str255& text, wchar_t* out, int cap);
 // The command line after the program's name: past its closing quote, or up
 // to the first blank.
 wchar_t* AfterProgramName(wchar_t* line);
+
+// Shows the code page 437 bytes on the console as their glyphs, whatever the
+// console's own code page: 0, or the error number.
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n);

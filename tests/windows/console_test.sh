@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs on a console (tmux) under Wine: salpo.exe and salpo-asetus.exe
 # with wrong and right passwords, the break keys, the shipped setting and
-# the user's own; lasu.exe reading typed lines and ended by Ctrl-C.
+# the user's own; lasu.exe translating typed lines, ended by Ctrl-C.
 set -eu
 bin=$(cd "$1" && pwd)
 runs=0
@@ -70,15 +70,12 @@ tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "the shipped password st
 type_line "oma1"
 wait_for "LOPPU=0"
 
-# LASU reads what is typed; Ctrl-C ends it with 255, and what its buffer
-# still held is not written.
-out=$(mktemp)
-start "'$bin/lasu.exe' > '$out'"
-sleep 1
-type_line "aä"
+# LASU reads what is typed and shows each translated byte at once (ä is 204,
+# shown as its glyph); Ctrl-C then ends it with 255.
+start "'$bin/lasu.exe'"
 sleep 0.5
+type_line "aä"
+wait_for "a╠"
 tmux -L "$sock" send-keys C-c
 wait_for "LOPPU=255"
-[ ! -s "$out" ] || fail "lasu wrote after Ctrl-C: $(od -An -tu1 "$out")"
-rm -f "$out"
 echo ok
