@@ -76,8 +76,7 @@ int FormatFixed1(double value, char* out) {
     for (const char* s = "Inf"; *s != 0; s++) out[n++] = *s;
     return n;
   }
-  if (value == 0) {  // negative zero too: never "-0.0"
-    n = 0;
+  if (value == 0) {  // negative zero too: it is not below 0, so never "-0.0"
     out[n++] = '0';
     out[n++] = '.';
     out[n++] = '0';
