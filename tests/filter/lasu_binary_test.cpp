@@ -293,6 +293,28 @@ TEST(LasuRequests, ToATerminalByteByByte) {
   close(master);
 }
 
+// Typed at a UTF-8 terminal: the characters arrive as code page 437 bytes
+// (ä is 132, translated to 204), a line at a time, and Ctrl-D at the start
+// of a line ends the input.
+TEST(LasuInput, TypedAtATerminal) {
+  TempDir dir;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = Start(Lasu({}), slave, out, 2, {"LC_ALL=C.UTF-8"});
+  const std::string typed = "\xc3\xa4x\n\x04";  // ä, x, Enter, Ctrl-D
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(Wait(pid), 0);
+  close(out);
+  close(slave);
+  close(master);
+  EXPECT_EQ(ReadFile(dir / "out"), "\xcc" "x\n");
+}
+
 struct FailureCase {
   const char* why;
   int code;
