@@ -263,17 +263,21 @@ TEST(LasuRequests, ToAFileInBlocksOf128AndTheRestAtTheEnd) {
   EXPECT_EQ(ReadFile(dir / "out"), std::string(1000, 'a'));
 }
 
+// A new pseudo-terminal: both ends, or false when none can be had.
+bool OpenPty(int* master, int* slave) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
+  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+  return *slave >= 0;
+}
+
 // A terminal gets every byte in a request of its own, shown as its glyph.
 TEST(LasuRequests, ToATerminalByteByByte) {
   ASSERT_TRUE(HaveStrace()) << "strace is needed: apt-get install strace";
   TempDir dir;
   WriteFile(dir / "in", "ab\x84\r\n");
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave));
   struct termios raw;
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
@@ -298,12 +302,8 @@ TEST(LasuRequests, ToATerminalByteByByte) {
 // of a line ends the input.
 TEST(LasuInput, TypedAtATerminal) {
   TempDir dir;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave));
   const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const pid_t pid = Start(Lasu({}), slave, out, 2, {"LC_ALL=C.UTF-8"});
   const std::string typed = "\xc3\xa4x\n\x04";  // ä, x, Enter, Ctrl-D
