@@ -26,6 +26,9 @@ if [ -x "$bin/lasu.exe" ]; then
   [ "$(od -An -tu1 "$tmp/lasu.out" | tr -s ' ')" = " 65 66 204 32 13 10 27 69" ] || fail "lasu bytes: $(od -An -tu1 "$tmp/lasu.out")"
   "$run" "$bin/lasu.exe" '?' < /dev/null > "$tmp/help.out" || fail "lasu help exit code"
   [ "$(tr -cd '\n' < "$tmp/help.out" | wc -c)" -eq 23 ] || fail "help is not 23 lines"
+  # A word without a code page 437 form is no "?": it filters.
+  printf 'AB' | "$run" "$bin/lasu.exe" '€' > "$tmp/euro.out" || fail "lasu € exit code"
+  [ "$(cat "$tmp/euro.out")" = "AB" ] || fail "lasu € wrote: $(head -c 80 "$tmp/euro.out")"
   grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
     || fail "help line 14"
 fi
