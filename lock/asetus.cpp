@@ -35,8 +35,36 @@ static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
 static bool ReadHidden(Str255& out);
 [[noreturn]] static void Fail(const char* text, const Str255* more, int code);
 
+// Unlike SALPO itself, the companion answers the two options of GNU
+// programs, each alone on the command line, on standard output.
+static const char* const kHelp[] = {
+    "K\x84ytt\x94: salpo-asetus [--help | --version]",
+    "Asettaa oman salasanan ohjelmalle salpo: kysyy sen p\x84\x84tteelt\x84 kahdesti",
+    "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
+    "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana).",
+    "",
+    "  --help     n\x84ytt\x84\x84 t\x84m\x84n ohjeen",
+    "  --version  n\x84ytt\x84\x84 ohjelman version",
+    "",
+    "Lis\x84tietoja: man salpo-asetus",
+};
+static const char kVersionLine[] = "salpo-asetus (SALPO) 1.11";
+
+static void AnswerOption(int argc, char** argv) {
+  if (argc != 2) return;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    for (const char* line : kHelp) WriteMessage(1, line);
+    EndProgram(0);
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    WriteMessage(1, kVersionLine);
+    EndProgram(0);
+  }
+}
+
 int main(int argc, char** argv) {
   SetProgramStart(argc, argv);
+  AnswerOption(argc, argv);
   InitScreen();
   if (!BreakKeyOff()) Fail(kNoTerminal, nullptr, kExitNoTerminal);
 
