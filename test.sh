@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
 need_packages cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client debhelper devscripts lintian
+  tmux strace less libvterm-dev libcrypt-dev cups cups-client \
+  build-essential debhelper devscripts lintian
 jobs=$(nproc)
 
 run_suite() {  # build directory, extra CMake options...
