@@ -18,6 +18,11 @@ run_suite() {  # build directory, extra CMake options...
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  skip_reasons "$dir"
+}
+
+skip_reasons() {  # build directory: ctest names a skipped test, the test says why
+  grep -h '^SKIP: ' "$1/Testing/Temporary/LastTest.log" >&2 || true
 }
 
 echo "== Tests" >&2
@@ -46,3 +51,4 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
   -DWARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --timeout 300
+skip_reasons build-win
