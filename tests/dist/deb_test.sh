@@ -15,7 +15,14 @@ version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 tree=$out/katsaus-salpo-lasu-$version
 rm -rf "$out"
 mkdir -p "$tree"
-tar -C "$src" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
+# The files of the source tree, without what .gitignore names (build
+# folders); outside a git checkout, everything but the build folders.
+if git -C "$src" rev-parse --show-toplevel > /dev/null 2>&1; then
+  git -C "$src" ls-files -z --cached --others --exclude-standard \
+    | tar -C "$src" --null -T - -cf - | tar -C "$tree" -xf -
+else
+  tar -C "$src" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
+fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
