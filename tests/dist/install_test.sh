@@ -31,6 +31,14 @@ dates=$(sed -n 's/^\.TH [^ ]* 1 \([^ ]*\) .*/\1/p' "$man"/*.1 | sort -u)
 printf '\303\244\n' | PATH=/usr/bin:/bin "$root$prefix/bin/lasu-utf8" | od -An -tu1 | tr -s ' ' \
   | grep -q '^ 27 69 27 40 56 85 204 13 10 27 69$' || fail "the installed lasu-utf8 does not print through lasu"
 
+# salpo-asetus answers --help and --version, alone on the command line, on
+# standard output (code page 437, CR LF) without asking anything.
+help=$("$root$prefix/bin/salpo-asetus" --help < /dev/null) || fail "salpo-asetus --help did not end with 0"
+[[ $help == $'K\x84ytt\x94: salpo-asetus '* ]] || fail "salpo-asetus --help shows no usage: $help"
+[[ $help == *"man salpo-asetus"$'\r' ]] || fail "salpo-asetus --help does not end as it should"
+[[ $("$root$prefix/bin/salpo-asetus" --version < /dev/null) =~ ^salpo-asetus\ \(SALPO\)\ [0-9.]+$'\r'$ ]] \
+  || fail "salpo-asetus --version"
+
 # Another prefix at install time: refused, with the way to do it, and
 # nothing copied.
 if cmake --install "$build" --prefix "$work/other" > "$work/log" 2>&1; then
