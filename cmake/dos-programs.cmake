@@ -1,0 +1,14 @@
+# The DOS programs' 8.3 names, and what the zip holds: the .EXE files, the
+# shipped setting and a short LUEMINUT.TXT (code page 437, CR LF).
+set_target_properties(katsaus PROPERTIES OUTPUT_NAME KATSAUS SUFFIX .EXE)
+set_target_properties(lasu PROPERTIES OUTPUT_NAME LASU SUFFIX .EXE)
+set_target_properties(salpo PROPERTIES OUTPUT_NAME SALPO SUFFIX .EXE)
+set_target_properties(salpo-asetus PROPERTIES OUTPUT_NAME SALPOAS SUFFIX .EXE)
+install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
+  DESTINATION .)
+# GCC's vectoriser option of the filter's loop means nothing to clang.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/filter/lasu.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/filter
+  PROPERTIES COMPILE_OPTIONS "")
+foreach(program katsaus lasu salpo salpo-asetus)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+endforeach()
