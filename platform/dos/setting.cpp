@@ -19,9 +19,10 @@ static const char kShippedFile[] = "SALASANA";
 static const char kNewFile[] = "SALASANA.UUS";
 static const char kMethod[] = "$pbkdf2-sha256$";
 static const char kHeader[] = "# SALPO: salasanan tiiviste (SALPOAS)\r\n";
-// A check takes about 0.4 s at DOSBox's default speed (cycles=auto, 3,000
-// cycles a millisecond); see the README.
-constexpr uint32_t kRounds = 1000;
+// Rounds of a new setting: a round costs two SHA-256 compressions, about
+// 3.6 ms on the 386 that DOSBox emulates at its default speed (cycles=auto),
+// so a check takes about 0.75 s there and stays under a second.
+constexpr uint32_t kRounds = 200;
 constexpr int kSaltBytes = 16, kHashBytes = 32;
 
 static uint32_t Rounds;  // the loaded setting
