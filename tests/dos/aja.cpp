@@ -5,7 +5,8 @@
 // for reading only (so that every write to it fails), starts PROGRAM with
 // the words as its command tail, and ends with PROGRAM's exit code. With
 // W:LOG it watches int 21h meanwhile and writes to LOG the size of every
-// write request on handle 1, one a line. With B: it does at each read and
+// write request on handle 1, one a line, and last "clear N": how many times
+// the video BIOS was asked to clear the whole window (int 10h 0600h). With B: it does at each read and
 // write request what DOS does at a console request and DOSBox leaves out:
 // a Ctrl-C waiting in the keyboard buffer is taken and int 23h raised. AJA
 // ends with 252 instead when PROGRAM left the Ctrl-Break vector (int 1Bh)
@@ -92,8 +93,19 @@ WatchWrites:
 2:  pop %si
 1:  ljmpw *%cs:Old21
 
+    # int 10h while PROGRAM runs: each clearing of the window counted.
+    .globl WatchVideo
+WatchVideo:
+    cmpw $0x0600, %ax
+    jne 1f
+    incw %cs:ClearCount
+1:  ljmpw *%cs:Old10
+
     .data
 SavedSp: .word 0
+    .globl ClearCount, Old10
+ClearCount: .word 0
+Old10: .word 0, 0
     .globl WriteCount, Old21
 WriteCount: .word 0
     .globl BreakCheck
@@ -106,6 +118,8 @@ WriteSizes: .space 2048
 extern "C" void WatchWrites();
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
 extern "C" uint8_t BreakCheck;
+extern "C" uint16_t ClearCount, Old10[2];
+extern "C" void WatchVideo();
 
 static uint32_t Vector(uint8_t number) {
   uint16_t off, seg;
@@ -197,19 +211,29 @@ int main(int, char**) {
     Old21[1] = static_cast<uint16_t>(old >> 16);
     DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchWrites)), 0, 0};
     Int21(r);
+    const uint32_t video = Vector(0x10);
+    Old10[0] = static_cast<uint16_t>(video);
+    Old10[1] = static_cast<uint16_t>(video >> 16);
+    r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
+    Int21(r);
   }
   const uint16_t code = DosExec(Name, Block);
-  if (watch)
+  if (watch) {
     asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
                  : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x2510}), "d"(Old10[0]), "r"(Old10[1]) : "memory");
+  }
   if (LogName[0] != 0) {
     DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(LogName)), 0, 0};
     if (!Int21(c)) {
       const uint16_t f = c.ax;
-      for (int j = 0; j < WriteCount; j++) {
-        uint8_t line[8];
+      for (int j = 0; j <= WriteCount; j++) {
+        uint8_t line[16];
         int m = 0;
-        uint16_t v = WriteSizes[j];
+        uint16_t v = j < WriteCount ? WriteSizes[j] : ClearCount;
+        if (j == WriteCount)
+          for (const char* t = "clear "; *t != 0; t++) line[m++] = static_cast<uint8_t>(*t);
         uint8_t rev[6];
         int rn = 0;
         do {

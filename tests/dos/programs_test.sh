@@ -108,8 +108,9 @@ grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 aj
 cmp -s "$tmp/OHJE.TXT" "$tmp/OHJE2.TXT" || fail "blanks around ? change the help"
 for f in NOHELP NOHELP2; do [ "$(cat "$tmp/$f.OUT")" = AB ] || fail "$f: not filtered"; done
 # To a file in blocks of 128, to the device CON a request a byte.
-[ "$(tr -d '\r' < "$tmp/FILE.LOG" | paste -sd,)" = 128,128,44 ] || fail "file writes: $(tr -d '\r' < "$tmp/FILE.LOG" | paste -sd,)"
-[ "$(tr -d '\r' < "$tmp/DEV.LOG" | paste -sd,)" = 1,1,1,1 ] || fail "device writes: $(tr -d '\r' < "$tmp/DEV.LOG" | paste -sd,)"
+writes() { grep -v clear "$tmp/$1" | tr -d '\r' | paste -sd,; }
+[ "$(writes FILE.LOG)" = 128,128,44 ] || fail "file writes: $(writes FILE.LOG)"
+[ "$(writes DEV.LOG)" = 1,1,1,1 ] || fail "device writes: $(writes DEV.LOG)"
 cmp -s "$tmp/X300.OUT" "$tmp/X300.BIN" || fail "300 bytes through LASU"
 # Typed lines: Ctrl-Z and Enter end the input; Ctrl-C ends with 255 and the
 # buffered output is dropped.
