@@ -24,9 +24,11 @@ void Lasu() {
   OpenStdInput(In);
   OpenStdOutput(Out);
 
+  // Only the one word "?" itself: a character without a code page 437 form
+  // is shown as "?" too, and must not ask for the help.
   Str255 word;
-  Word(1, word);
-  if (WordCount() == 1 && word.len == 1 && word.text[0] == '?') ShowHelp(Out);
+  const bool exact = Word(1, word);
+  if (WordCount() == 1 && exact && word.len == 1 && word.text[0] == '?') ShowHelp(Out);
 
   InitHpTable();
   const bool device = (Out.kind & kHandleDevice) != 0;
@@ -50,14 +52,14 @@ struct ErrorText {
   const char* text;
 };
 static const ErrorText kErrorTexts[] = {
-    {101, "levy on t\x84ynn\x84"},
-    {109, "putken lukija on lopettanut"},
-    {5, "p\x84\x84sy estetty"},
-    {6, "tiedostokahva ei kelpaa"},
-    {150, "levy on kirjoitussuojattu"},
-    {152, "laite ei ole valmis"},
-    {160, "kirjoitusvirhe laitteessa"},
-    {162, "yleinen virhe"},
+    {kErrDiskFull, "levy on t\x84ynn\x84"},
+    {kErrPipeClosed, "putken lukija on lopettanut"},
+    {kErrAccessDenied, "p\x84\x84sy estetty"},
+    {kErrBadHandle, "tiedostokahva ei kelpaa"},
+    {kErrWriteProtected, "levy on kirjoitussuojattu"},
+    {kErrNotReady, "laite ei ole valmis"},
+    {kErrWriteFault, "kirjoitusvirhe laitteessa"},
+    {kErrGeneral, "yleinen virhe"},
 };
 static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
 static const char kUnknownError[] = "tuntematon virhe";
@@ -79,6 +81,5 @@ static void WriteFailed(int err) {
   line[n++] = ':';
   line[n++] = ' ';
   for (; *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
-  WriteMessage(2, kWriteFailed, line, n);
-  EndProgram(err);
+  Fail(err, kWriteFailed, line, n);
 }

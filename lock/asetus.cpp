@@ -33,12 +33,11 @@ static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
 
 static bool ReadHidden(Str255& out);
-[[noreturn]] static void Fail(const char* text, const Str255* more, int code);
 
 int main(int argc, char** argv) {
   SetProgramStart(argc, argv);
   InitScreen();
-  if (!BreakKeyOff()) Fail(kNoTerminal, nullptr, kExitNoTerminal);
+  if (!BreakKeyOff()) Fail(kExitNoTerminal, kNoTerminal);
 
   WriteText(kAskNew);
   bool answered = ReadHidden(First);
@@ -49,13 +48,13 @@ int main(int argc, char** argv) {
     WriteLine("");
   }
   ConsoleEnd();
-  if (!answered) Fail(kCancelled, nullptr, kExitUnchanged);
+  if (!answered) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
-  if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kDiffer, nullptr, kExitUnchanged);
-  if (Normalised.len == 0) Fail(kEmpty, nullptr, kExitUnchanged);
+  if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kExitUnchanged, kDiffer);
+  if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0)
-    Fail(kNotSaved, &Where, kExitNotSaved);
-  WriteMessage(1, kSaved, Where.text, Where.len);
+    Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+  Say(1, kSaved, Where.text, Where.len);
   EndProgram(kExitSaved);
 }
 
@@ -76,9 +75,4 @@ static bool ReadHidden(Str255& out) {
       StrAppend(out, key);
     }
   }
-}
-
-static void Fail(const char* text, const Str255* more, int code) {
-  WriteMessage(2, text, more != nullptr ? more->text : nullptr, more != nullptr ? more->len : 0);
-  EndProgram(code);
 }

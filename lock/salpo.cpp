@@ -187,7 +187,7 @@ static bool IsPassword(const Str40& typed) {
 }
 
 static void Refuse(const char* text, const char* help, int code) {
-  WriteMessage(2, text);
-  if (help != nullptr) WriteMessage(2, help);
-  EndProgram(code);
+  if (help == nullptr) Fail(code, text);
+  Say(2, text);
+  Fail(code, help);
 }

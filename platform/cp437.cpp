@@ -63,8 +63,10 @@ int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out) {
   return k;
 }
 
-int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk) {
+int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk,
+                bool* exact) {
   int i = 0, k = 0;
+  bool lost = false;
   while (i < n && k < cap) {
     const uint8_t lead = in[i];
     int extra = 0;
@@ -82,6 +84,7 @@ int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool
       extra = -1;  // a continuation byte or an overlong lead
     }
     if (extra < 0) {
+      lost = true;
       out[k++] = '?';
       i++;
       continue;
@@ -93,15 +96,18 @@ int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool
     }
     if (j <= extra) {
       if (i + j == n && partialOk) break;  // the rest comes with the next read
+      lost = true;
       out[k++] = '?';  // cut short by a byte that does not continue it
       i += j;
       continue;
     }
     const bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
     const int b = overlong ? -1 : Cp437FromUnicode(c);
+    if (b < 0) lost = true;
     out[k++] = b < 0 ? '?' : static_cast<uint8_t>(b);
     i += j;
   }
+  if (exact != nullptr && lost) *exact = false;
   *used = i;
   return k;
 }

@@ -15,13 +15,16 @@ int Cp437FromUnicode(uint32_t codePoint);
 int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out);
 
 // Decodes UTF-8 into code page 437 bytes, at most cap of them; a character
-// with no code page 437 form, and a malformed sequence, becomes "?". An
-// incomplete sequence at the end is left unread when partialOk. Returns the
-// bytes written; *used is the input taken.
-int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk);
+// with no code page 437 form, and a malformed sequence, becomes "?" and
+// clears *exact (when given). An incomplete sequence at the end is left
+// unread when partialOk. Returns the bytes written; *used is the input taken.
+int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk,
+                bool* exact = nullptr);
 
-// The backend's: system text (the locale's character set) into code page 437.
-void SystemToCp437(const char* text, int n, Str255& out);
+// The backend's: system text (the locale's character set) into code page
+// 437, cut to 255. False when a character had no code page 437 form, or
+// bytes were no character at all: each became "?".
+bool SystemToCp437(const char* text, int n, Str255& out);
 // A code page 437 text into the locale's character set, NUL-ended, for
 // handing a path back to the system; false when it does not fit in cap.
 bool Cp437ToSystem(const Str255& text, char* out, int cap);

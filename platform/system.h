@@ -6,6 +6,19 @@
 #pragma once
 #include <cstdint>
 
+// The error numbers that output and the setting can give, the same on every
+// system: the operating system's own failures are mapped onto these.
+enum SysError : int {
+  kErrAccessDenied = 5,     // the system refused the request
+  kErrBadHandle = 6,        // the handle is closed or was never open
+  kErrDiskFull = 101,       // a file took fewer bytes than it was given
+  kErrPipeClosed = 109,     // the reader of a pipe has gone
+  kErrWriteProtected = 150, // 150 + the critical-error code from here on
+  kErrNotReady = 152,
+  kErrWriteFault = 160,
+  kErrGeneral = 162,        // any other failure
+};
+
 // What a handle is, asked once when a stream is opened.
 enum HandleKind : uint8_t {
   kHandleDevice = 1,    // a character device: gets each write statement at once
@@ -15,6 +28,11 @@ enum HandleKind : uint8_t {
 
 // Records the command line the program was started with.
 void SetProgramStart(int argc, char** argv);
+
+// Piece k (from 0) of the command tail, in the system's own bytes: its
+// length, with *bytes pointing at it; -1 past the last piece. The pieces
+// count as one tail with a blank between each two.
+int CommandTailPiece(int k, const uint8_t** bytes);
 
 // 0 and the handle's kind in *kind, or the error number.
 int SysHandleKind(int handle, uint8_t* kind);
@@ -37,3 +55,16 @@ void TakeOverBreaks(BreakKey breakKey);
 
 // Gives back what TakeOverBreaks took and ends the program with the code.
 [[noreturn]] void EndProgram(int code);
+
+// A line for a person on a standard handle (2 for standard error): the code
+// page 437 text, then the more bytes, in the system's character set and with
+// its own line end, in one request. A failure is not reported: there is
+// nowhere left to report it.
+void Say(int handle, const char* text, const uint8_t* more = nullptr, int moreLength = 0);
+// Says the line on standard error and ends the program with the code.
+[[noreturn]] void Fail(int code, const char* text, const uint8_t* more = nullptr,
+                       int moreLength = 0);
+
+// The backend's half of Say: writes the code page 437 line (without its
+// line end) as the system shows text to a person.
+void SysMessage(int handle, const uint8_t* line, int n);

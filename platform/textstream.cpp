@@ -2,10 +2,6 @@
 // reached only through SysWrite and SysRead.
 #include "platform/textstream.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/system.h"
 
 static void Open(TextStream& f, int handle) {
@@ -65,58 +61,6 @@ void PutInt(TextStream& f, int64_t value, int width) {
   PutPadded(f, digits, n, width);
 }
 
-int FormatFixed1(double value, char* out) {
-  int n = 0;
-  if (std::isnan(value)) {
-    for (const char* s = "NaN"; *s != 0; s++) out[n++] = *s;
-    return n;
-  }
-  if (value < 0) out[n++] = '-';
-  if (std::isinf(value)) {
-    for (const char* s = "Inf"; *s != 0; s++) out[n++] = *s;
-    return n;
-  }
-  if (value == 0) {  // negative zero too: it is not below 0, so never "-0.0"
-    out[n++] = '0';
-    out[n++] = '.';
-    out[n++] = '0';
-    return n;
-  }
-  // Twelve significant digits m and the decimal exponent e of the first one.
-  char sci[32];
-  std::snprintf(sci, sizeof sci, "%.11e", std::fabs(value));
-  uint64_t m = 0;
-  for (const char* s = sci; *s != 'e'; s++)
-    if (*s != '.') m = m * 10 + static_cast<uint64_t>(*s - '0');
-  const int e = std::atoi(sci + 14);
-  // Tenths of the value, rounded half up on the twelve digits.
-  uint64_t tenths;
-  if (e - 10 >= 0) {
-    if (e > 16) {  // beyond 64 bits of tenths: far from any percentage
-      return n + std::snprintf(out + n, 400, "%.1f", std::fabs(value));
-    }
-    tenths = m;
-    for (int i = 0; i < e - 10; i++) tenths *= 10;
-  } else if (10 - e > 12) {
-    tenths = 0;  // below 0.05 even with every digit nine
-  } else {
-    uint64_t p = 1;
-    for (int i = 0; i < 10 - e; i++) p *= 10;
-    tenths = (m + p / 2) / p;
-  }
-  char rev[24];
-  int r = 0;
-  rev[r++] = static_cast<char>('0' + tenths % 10);
-  rev[r++] = '.';
-  uint64_t whole = tenths / 10;
-  do {
-    rev[r++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (r > 0) out[n++] = rev[--r];
-  return n;
-}
-
 void PutFixed1(TextStream& f, double value, int width) {
   char text[400];
   const int n = FormatFixed1(value, text);
@@ -163,16 +107,4 @@ bool AtEnd(TextStream& f) {
 uint8_t GetByte(TextStream& f) {
   if (AtEnd(f)) return 26;
   return f.buf[f.pos++];
-}
-
-void WriteMessage(int handle, const char* text, const uint8_t* more, int moreLength) {
-  // One request for the whole line, so that lines from two programs never mix.
-  uint8_t line[512];
-  int n = 0;
-  for (; *text != 0 && n < 510; text++) line[n++] = static_cast<uint8_t>(*text);
-  for (int i = 0; i < moreLength && n < 510; i++) line[n++] = more[i];
-  line[n++] = 13;
-  line[n++] = 10;
-  uint8_t kind = 0;
-  if (SysHandleKind(handle, &kind) == 0) SysWrite(handle, kind, line, n);
 }

@@ -52,10 +52,5 @@ bool AtEnd(TextStream& f);
 // Input: takes the byte AtEnd has looked at (26 at the end).
 uint8_t GetByte(TextStream& f);
 
-// A message line straight to a standard handle (2 for standard error): the
-// text, then the more bytes, then CR LF. Nothing is kept; a failure is not
-// reported, since there is nowhere left to report it.
-void WriteMessage(int handle, const char* text, const uint8_t* more = nullptr, int moreLength = 0);
-
 // Formats value with one decimal as PutFixed1 does; returns the length.
 int FormatFixed1(double value, char* out);

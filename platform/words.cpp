@@ -1,6 +1,9 @@
 // Splitting a command tail into words.
 #include "platform/words.h"
 
+#include "platform/cp437.h"
+#include "platform/system.h"
+
 int CountWordsIn(const uint8_t* tail, int n) {
   int count = 0;
   for (int i = 0; i < n; i++)
@@ -20,4 +23,25 @@ bool FindWordIn(const uint8_t* tail, int n, int k, int* start, int* len) {
     }
   }
   return false;
+}
+
+// The pieces of the tail join with a blank, so a word never spans two of
+// them and each piece splits on its own.
+int WordCount() {
+  int count = 0;
+  const uint8_t* piece = nullptr;
+  for (int k = 0, n; (n = CommandTailPiece(k, &piece)) >= 0; k++) count += CountWordsIn(piece, n);
+  return count;
+}
+
+bool Word(int i, Str255& out) {
+  StrClear(out);
+  const uint8_t* piece = nullptr;
+  for (int k = 0, n; i > 0 && (n = CommandTailPiece(k, &piece)) >= 0; k++) {
+    int start = 0, len = 0;
+    if (FindWordIn(piece, n, i, &start, &len))
+      return SystemToCp437(reinterpret_cast<const char*>(piece + start), len, out);
+    i -= CountWordsIn(piece, n);
+  }
+  return true;
 }

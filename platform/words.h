@@ -3,10 +3,13 @@
 #pragma once
 #include "platform/shortstr.h"
 
-// Words of the program's own command line, in code page 437.
+// Words of the program's own command line.
 int WordCount();
-// Word number i (from 1), cut to 255; "" when there is no such word.
-void Word(int i, Str255& out);
+// Word number i (from 1) in code page 437, cut to 255; "" when there is no
+// such word. False when the word holds a character that code page 437 has
+// no form for (or bytes that are no character in the system's set): out
+// then shows each such character as "?", and so never names the word.
+bool Word(int i, Str255& out);
 
 // The splitter itself, over one piece of a command tail.
 int CountWordsIn(const uint8_t* tail, int n);

@@ -50,7 +50,7 @@ static int TheCharset() {
 
 // Text in the system's set into code page 437 through iconv.
 static int DecodeOther(const uint8_t* in, int n, uint8_t* out, int cap, int* used,
-                       bool partialOk) {
+                       bool partialOk, bool* exact) {
   int k = 0;
   size_t left = static_cast<size_t>(n);
   char* src = reinterpret_cast<char*>(const_cast<uint8_t*>(in));
@@ -64,10 +64,12 @@ static int DecodeOther(const uint8_t* in, int n, uint8_t* out, int cap, int* use
     const int got = static_cast<int>((dst - reinterpret_cast<char*>(points)) / 4);
     for (int i = 0; i < got && k < cap; i++) {
       const int b = Cp437FromUnicode(points[i]);
+      if (b < 0 && exact != nullptr) *exact = false;
       out[k++] = b < 0 ? '?' : static_cast<uint8_t>(b);
     }
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
       if (errno == EINVAL && partialOk) break;
+      if (exact != nullptr) *exact = false;
       if (k < cap) out[k++] = '?';  // a byte that is no character here
       src++;
       left--;
@@ -77,9 +79,10 @@ static int DecodeOther(const uint8_t* in, int n, uint8_t* out, int cap, int* use
   return k;
 }
 
-static int Decode(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk) {
-  if (TheCharset() == kUtf8) return Utf8ToCp437(in, n, out, cap, used, partialOk);
-  return DecodeOther(in, n, out, cap, used, partialOk);
+static int Decode(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk,
+                  bool* exact = nullptr) {
+  if (TheCharset() == kUtf8) return Utf8ToCp437(in, n, out, cap, used, partialOk, exact);
+  return DecodeOther(in, n, out, cap, used, partialOk, exact);
 }
 
 // Code page 437 bytes into the system's set through iconv; out has room for
@@ -106,13 +109,15 @@ static int Encode(const uint8_t* in, int n, uint8_t* out) {
   return EncodeOther(in, n, out);
 }
 
-void SystemToCp437(const char* text, int n, Str255& out) {
+bool SystemToCp437(const char* text, int n, Str255& out) {
   // No character takes more than 8 bytes, so this much input fills 255.
   const bool cut = n > 255 * 8;
   if (cut) n = 255 * 8;
   int used = 0;
+  bool exact = true;
   out.len = static_cast<uint8_t>(
-      Decode(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, cut));
+      Decode(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, cut, &exact));
+  return exact;
 }
 
 bool Cp437ToSystem(const Str255& text, char* out, int cap) {

@@ -24,14 +24,14 @@ void SetProgramStart(int argc, char** argv) {
 
 int MapErrno(int e) {
   switch (e) {
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;  // disk full
-    case EBADF: return 6;                              // invalid handle
-    case EACCES: case EPERM: return 5;                 // access denied
-    case EROFS: return 150;                            // write-protected
-    case ENXIO: case ENODEV: case EBUSY: return 152;   // not ready
-    case EIO: return 160;                              // write fault
-    case EPIPE: return 109;                            // pipe closed
-    default: return 162;                               // general failure
+    case ENOSPC: case EDQUOT: case EFBIG: return kErrDiskFull;
+    case EBADF: return kErrBadHandle;
+    case EACCES: case EPERM: return kErrAccessDenied;
+    case EROFS: return kErrWriteProtected;
+    case ENXIO: case ENODEV: case EBUSY: return kErrNotReady;
+    case EIO: return kErrWriteFault;
+    case EPIPE: return kErrPipeClosed;
+    default: return kErrGeneral;
   }
 }
 
@@ -66,8 +66,8 @@ static int WriteAll(int handle, uint8_t kind, const uint8_t* bytes, int n) {
     }
     // A regular file that takes less has no room for the rest; a device or
     // pipe takes the rest in the next request.
-    if (r < n && (kind & kHandleRegular) != 0) return 101;
-    if (r == 0) return 162;
+    if (r < n && (kind & kHandleRegular) != 0) return kErrDiskFull;
+    if (r == 0) return kErrGeneral;
     bytes += r;
     n -= static_cast<int>(r);
   }
@@ -124,28 +124,20 @@ int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
   }
 }
 
-int WordCount() {
-  int count = 0;
-  for (int a = 1; a < ProgramArgCount; a++) {
-    const char* s = ProgramArgs[a];
-    count += CountWordsIn(reinterpret_cast<const uint8_t*>(s), static_cast<int>(strlen(s)));
-  }
-  return count;
+int CommandTailPiece(int k, const uint8_t** bytes) {
+  if (k + 1 >= ProgramArgCount) return -1;
+  *bytes = reinterpret_cast<const uint8_t*>(ProgramArgs[k + 1]);
+  return static_cast<int>(strlen(ProgramArgs[k + 1]));
 }
 
-void Word(int i, Str255& out) {
-  StrClear(out);
-  // The arguments joined with blanks split exactly as each argument alone.
-  for (int a = 1; a < ProgramArgCount && i > 0; a++) {
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(ProgramArgs[a]);
-    const int n = static_cast<int>(strlen(ProgramArgs[a]));
-    int start = 0, len = 0;
-    if (FindWordIn(s, n, i, &start, &len)) {
-      SystemToCp437(reinterpret_cast<const char*>(s + start), len, out);
-      return;
-    }
-    i -= CountWordsIn(s, n);
-  }
+void SysMessage(int handle, const uint8_t* line, int n) {
+  // In the locale's character set with a plain line feed, whatever the
+  // handle is: a log or a mail shows it as a terminal would.
+  uint8_t text[512 * 8 + 1];
+  if (n > 512) n = 512;
+  const int k = ToTerminal(line, n, text);
+  text[k] = '\n';
+  WriteAll(handle, 0, text, k + 1);
 }
 
 static struct sigaction SavedInt, SavedPipe, SavedFileSize;

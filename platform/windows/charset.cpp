@@ -19,10 +19,12 @@ bool Cp437ToWide(const Str255& text, wchar_t* out, int cap) {
   return true;
 }
 
-void SystemToCp437(const char* text, int n, Str255& out) {
+bool SystemToCp437(const char* text, int n, Str255& out) {
   int used = 0;
+  bool exact = true;
   out.len = static_cast<uint8_t>(
-      Utf8ToCp437(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, false));
+      Utf8ToCp437(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, false, &exact));
+  return exact;
 }
 
 bool Cp437ToSystem(const Str255& text, char* out, int cap) {

@@ -13,6 +13,7 @@
 #include <bcrypt.h>
 // clang-format on
 
+#include "platform/system.h"
 #include "platform/windows/windows.h"
 
 static const wchar_t kUserFolder[] = L"\\salpo";
@@ -189,7 +190,7 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   }
   if (!ok) {
     DeleteFileW(temp);
-    return e == 0 ? 101 : MapError(e);
+    return e == 0 ? kErrDiskFull : MapError(e);
   }
   return 0;
 }

@@ -11,13 +11,16 @@ void SetProgramStart(int, char**) {}
 int MapError(DWORD e) {
   // 19 to 31 are the critical errors (write-protected, not ready, ... general
   // failure), numbered from 150 here.
-  if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE) return static_cast<int>(150 + e - 19);
+  if (e >= ERROR_WRITE_PROTECT && e <= ERROR_GEN_FAILURE)
+    return static_cast<int>(kErrWriteProtected + e - ERROR_WRITE_PROTECT);
   switch (e) {
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return 101;
-    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return 109;
-    case ERROR_INVALID_HANDLE: return 6;
-    case ERROR_ACCESS_DENIED: return 5;
-    default: return 162;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return kErrDiskFull;
+    // A pipe whose reader has gone: the three ways Windows says it.
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: case ERROR_PIPE_NOT_CONNECTED:
+      return kErrPipeClosed;
+    case ERROR_INVALID_HANDLE: return kErrBadHandle;
+    case ERROR_ACCESS_DENIED: return kErrAccessDenied;
+    default: return kErrGeneral;
   }
 }
 
@@ -28,7 +31,7 @@ static HANDLE Std(int handle) {
 
 int SysHandleKind(int handle, uint8_t* kind) {
   const HANDLE h = Std(handle);
-  if (h == INVALID_HANDLE_VALUE || h == nullptr) return 6;
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) return kErrBadHandle;
   *kind = 0;
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(h);
@@ -65,8 +68,8 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
     if (!WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());
     // A file that takes less has no room for the rest; a device or pipe
     // takes the rest in the next request.
-    if (static_cast<int>(done) < n && (kind & kHandleRegular) != 0) return 101;
-    if (done == 0) return 162;
+    if (static_cast<int>(done) < n && (kind & kHandleRegular) != 0) return kErrDiskFull;
+    if (done == 0) return kErrGeneral;
     bytes += done;
     n -= static_cast<int>(done);
   }
@@ -108,31 +111,37 @@ wchar_t* AfterProgramName(wchar_t* s) {
   return s;
 }
 
-// The command tail: the command line after the program's name, in code page
-// 437, made once.
-static uint8_t Tail[32768];
+// The command tail: the command line after the program's name, in UTF-8
+// (the narrow form of the system's own text here), made once.
+static char Tail[3 * 32768];
 static int TailLength = -1;
 
-static void MakeTail() {
-  if (TailLength >= 0) return;
-  const wchar_t* s = AfterProgramName(GetCommandLineW());
-  TailLength = 0;
-  for (; *s != 0 && TailLength < static_cast<int>(sizeof Tail); s++) {
-    const int b = Cp437FromUnicode(*s);
-    Tail[TailLength++] = b < 0 ? '?' : static_cast<uint8_t>(b);
+int CommandTailPiece(int k, const uint8_t** bytes) {
+  if (TailLength < 0) {
+    const wchar_t* s = AfterProgramName(GetCommandLineW());
+    TailLength = WideCharToMultiByte(CP_UTF8, 0, s, -1, Tail, sizeof Tail, nullptr, nullptr);
+    TailLength = TailLength > 0 ? TailLength - 1 : 0;  // without its NUL
   }
+  if (k > 0) return -1;
+  *bytes = reinterpret_cast<const uint8_t*>(Tail);
+  return TailLength;
 }
 
-int WordCount() {
-  MakeTail();
-  return CountWordsIn(Tail, TailLength);
-}
-
-void Word(int i, Str255& out) {
-  MakeTail();
-  int start = 0, len = 0;
-  StrClear(out);
-  if (FindWordIn(Tail, TailLength, i, &start, &len)) StrAppendBytes(out, Tail + start, len);
+void SysMessage(int handle, const uint8_t* line, int n) {
+  const HANDLE h = Std(handle);
+  wchar_t wide[513];
+  if (n > 512) n = 512;
+  for (int i = 0; i < n; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[line[i]]);
+  wide[n++] = L'\n';
+  DWORD mode, done;
+  if (GetConsoleMode(h, &mode)) {
+    WriteConsoleW(h, wide, static_cast<DWORD>(n), &done, nullptr);
+    return;
+  }
+  // Elsewhere (a file, a pipe) in the system's own narrow character set.
+  char narrow[513 * 4];
+  const int k = WideCharToMultiByte(CP_ACP, 0, wide, n, narrow, sizeof narrow, nullptr, nullptr);
+  if (k > 0) WriteFile(h, narrow, static_cast<DWORD>(k), &done, nullptr);
 }
 
 static UINT SavedErrorMode;

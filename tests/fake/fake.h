@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/query.h"
@@ -42,6 +43,8 @@ struct FakeSystem {
   int writeError;           // the error it gives
 
   std::vector<std::string> calls;  // the queries, in the order asked
+  // The lines said for a person: the handle and the code page 437 text.
+  std::vector<std::pair<int, std::string>> messages;
 };
 
 extern FakeSystem Fake;

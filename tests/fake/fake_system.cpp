@@ -68,24 +68,27 @@ void TakeOverBreaks(BreakKey breakKey) {
 
 void EndProgram(int code) { throw FakeExit{code}; }
 
-int WordCount() {
-  int n = 0;
-  for (const std::string& a : Fake.args)
-    n += CountWordsIn(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int>(a.size()));
-  return n;
+int CommandTailPiece(int k, const uint8_t** bytes) {
+  if (k >= static_cast<int>(Fake.args.size())) return -1;
+  *bytes = reinterpret_cast<const uint8_t*>(Fake.args[static_cast<size_t>(k)].data());
+  return static_cast<int>(Fake.args[static_cast<size_t>(k)].size());
 }
 
-void Word(int i, Str255& out) {
-  std::string tail;
-  for (const std::string& a : Fake.args) tail += (tail.empty() ? "" : " ") + a;
-  int start = 0, len = 0;
-  StrClear(out);
-  if (FindWordIn(reinterpret_cast<const uint8_t*>(tail.data()), static_cast<int>(tail.size()), i,
-                 &start, &len))
-    Assign(out, tail.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+void SysMessage(int handle, const uint8_t* line, int n) {
+  Fake.messages.push_back({handle, std::string(reinterpret_cast<const char*>(line),
+                                               static_cast<size_t>(n))});
 }
 
-void SystemToCp437(const char* text, int n, Str255& out) { Assign(out, std::string(text, static_cast<size_t>(n))); }
+// The fake system's text is code page 437 itself; the byte 0xFF stands for
+// a character that has no code page 437 form.
+bool SystemToCp437(const char* text, int n, Str255& out) {
+  std::string s(text, static_cast<size_t>(n));
+  const bool exact = s.find('\xFF') == std::string::npos;
+  for (char& c : s)
+    if (c == '\xFF') c = '?';
+  Assign(out, s);
+  return exact;
+}
 
 bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   if (text.len >= cap) return false;

@@ -57,13 +57,9 @@ TEST_P(FilterRequests, WritesAndReads) {
   Fake.failRequest = c.failRequest;
   Fake.writeError = c.writeError;
   EXPECT_EQ(RunToExit(Lasu), c.exitCode) << c.why;
-  // A failure adds the message on standard error as one more request.
-  std::vector<int> out = Fake.writes;
-  if (c.exitCode != 0) {
-    ASSERT_EQ(out.size(), c.writes.size() + 1) << c.why;
-    out.pop_back();
-  }
-  EXPECT_EQ(out, c.writes) << c.why;
+  // A failure says so in one line on standard error.
+  EXPECT_EQ(Fake.messages.size(), c.exitCode != 0 ? 1u : 0u) << c.why;
+  EXPECT_EQ(Fake.writes, c.writes) << c.why;
   EXPECT_EQ(Fake.inputPos, c.taken) << c.why;
   ASSERT_FALSE(Fake.calls.empty());
   EXPECT_EQ(Fake.calls.front(), "TakeOverBreaks") << "breaks are taken over before any request";

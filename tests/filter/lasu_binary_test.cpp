@@ -318,7 +318,8 @@ TEST(LasuInput, TypedAtATerminal) {
 struct FailureCase {
   const char* why;
   int code;
-  std::string message;  // on standard error, code page 437
+  std::string message;  // on standard error, in the locale's character set
+  std::vector<std::string> env = {};
 };
 
 // Output that fails at the first write: lasu stops there, having read one
@@ -328,7 +329,7 @@ void ExpectStopAtFirstWrite(int out, const FailureCase& c) {
   WriteFile(dir / "in", std::string(100000, 'x'));
   const int in = open((dir / "in").c_str(), O_RDONLY);
   const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err)), c.code) << c.why;
+  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err, c.env)), c.code) << c.why;
   EXPECT_EQ(lseek(in, 0, SEEK_CUR), 128) << c.why << ": no input read after the failure";
   EXPECT_EQ(ReadFile(dir / "err"), c.message) << c.why;
   close(in);
@@ -338,7 +339,10 @@ void ExpectStopAtFirstWrite(int out, const FailureCase& c) {
 TEST(LasuFailures, FullDiskEndsWith101) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  ExpectStopAtFirstWrite(full, {"/dev/full", 101, Cp437("LASU: tulostus keskeytyi, virhe 101: levy on täynnä\r\n")});
+  ExpectStopAtFirstWrite(full, {"/dev/full", 101, "LASU: tulostus keskeytyi, virhe 101: levy on täynnä\n"});
+  ExpectStopAtFirstWrite(full, {"/dev/full in a Latin-1 locale", 101,
+                                "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n",
+                                {"LC_ALL=fi_FI.ISO-8859-1"}});
   close(full);
 }
 
@@ -347,7 +351,7 @@ TEST(LasuFailures, ClosedPipeEndsWith109) {
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);
   ExpectStopAtFirstWrite(p[1], {"a pipe whose reader is gone", 109,
-                                "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\r\n"});
+                                "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\n"});
   close(p[1]);
 }
 

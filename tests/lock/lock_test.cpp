@@ -129,14 +129,17 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   FakeConsole.hasTerminal = false;
   EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal);
   EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"BreakKeyOff"});
-  EXPECT_EQ(Fake.output, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.\r\n");
+  ASSERT_EQ(Fake.messages.size(), 1u);
+  EXPECT_EQ(Fake.messages[0].first, 2);
+  EXPECT_EQ(Fake.messages[0].second, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.");
 
   SetUp();
   FakeConsole.settingReadable = false;
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
   EXPECT_EQ(Drawings(), 0);
   EXPECT_EQ(FakeConsole.calls.back(), "ConsoleEnd");
-  EXPECT_EQ(Fake.output.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
+  ASSERT_EQ(Fake.messages.size(), 2u);
+  EXPECT_EQ(Fake.messages[0].second.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
 
   SetUp();
   FakeConsole.settingReadable = false;

@@ -416,7 +416,8 @@ TEST_F(SalpoTest, NoTerminalLocksNothing) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(text, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.\r\n");
+  EXPECT_EQ(text, "SALPO: päätettä ei ole, joten mitään ei lukittu.\n")
+      << "a line for a person: the locale's characters and a plain line feed";
 }
 
 // The companion program, answering its two questions.

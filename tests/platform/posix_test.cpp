@@ -106,16 +106,20 @@ TEST(PosixBackend, DiskVersionAndMemory) {
 }
 
 TEST(PosixBackend, CommandLineWordsFromTheArguments) {
-  char a0[] = "salpo", a1[] = " a\tb ", a2[] = "", a3[] = "p\xc3\xa4\xc3\xa4sy";
-  char* argv[] = {a0, a1, a2, a3, nullptr};
-  SetProgramStart(4, argv);
-  EXPECT_EQ(WordCount(), 3);
+  char a0[] = "salpo", a1[] = " a\tb ", a2[] = "", a3[] = "p\xc3\xa4\xc3\xa4sy",
+       a4[] = "a\xe2\x82\xac" "b", a5[] = "\xe4";
+  char* argv[] = {a0, a1, a2, a3, a4, a5, nullptr};
+  SetProgramStart(6, argv);
+  EXPECT_EQ(WordCount(), 5);
   Str255 w;
-  Word(2, w);
+  EXPECT_TRUE(Word(2, w));
   EXPECT_EQ(T(w), "b");
-  Word(3, w);
+  EXPECT_TRUE(Word(3, w));
   EXPECT_EQ(T(w), "p\x84\x84sy");
-  Word(4, w);
+  EXPECT_FALSE(Word(4, w)) << "the euro sign has no code page 437 form";
+  EXPECT_EQ(T(w), "a?b");
+  EXPECT_FALSE(Word(5, w)) << "a Latin-1 byte is no UTF-8 character";
+  EXPECT_TRUE(Word(6, w));
   EXPECT_EQ(T(w), "");
 }
 

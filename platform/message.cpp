@@ -1,0 +1,15 @@
+// Lines for a person: put together here, written by the backend.
+#include "platform/system.h"
+
+void Say(int handle, const char* text, const uint8_t* more, int moreLength) {
+  uint8_t line[512];
+  int n = 0;
+  for (; *text != 0 && n < 510; text++) line[n++] = static_cast<uint8_t>(*text);
+  for (int i = 0; i < moreLength && n < 510; i++) line[n++] = more[i];
+  SysMessage(handle, line, n);
+}
+
+void Fail(int code, const char* text, const uint8_t* more, int moreLength) {
+  Say(2, text, more, moreLength);
+  EndProgram(code);
+}
