@@ -1,9 +1,10 @@
 // Code page 437 is DOS's own character set: nothing is converted.
 #include "platform/cp437.h"
 
-void SystemToCp437(const char* text, int n, Str255& out) {
+bool SystemToCp437(const char* text, int n, Str255& out) {
   StrClear(out);
   StrAppendBytes(out, reinterpret_cast<const uint8_t*>(text), n);
+  return true;  // every byte is a code page 437 character
 }
 
 bool Cp437ToSystem(const Str255& text, char* out, int cap) {

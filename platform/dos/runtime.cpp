@@ -1,7 +1,6 @@
 // The few library routines the compiler calls on its own: the memory
 // routines, 64-bit division (the i386 runtime library is 32-bit-mode code and
-// cannot be linked into a 16-bit program), and the two number forms the text
-// streams format with snprintf.
+// cannot be linked into a 16-bit program).
 #include <cstddef>
 #include <cstdint>
 
@@ -72,54 +71,6 @@ int64_t __moddi3(int64_t n, int64_t d) {
   uint64_t r;
   DivMod(Magnitude(n), Magnitude(d), &r);
   return static_cast<int64_t>(n < 0 ? 0 - r : r);
-}
-
-// "%.11e" and "%.1f" of a positive finite double, the only forms asked
-// for: twelve significant digits by long double arithmetic (powers of ten
-// up to 10^27 are exact in it), rounded to nearest.
-static long double PowerOfTen(int e) {
-  long double p = 1, base = 10;
-  for (unsigned k = static_cast<unsigned>(e); k != 0; k >>= 1, base *= base)
-    if ((k & 1) != 0) p *= base;
-  return p;
-}
-
-int snprintf(char* out, size_t cap, const char* form, ...) {
-  __builtin_va_list args;
-  __builtin_va_start(args, form);
-  const long double v = __builtin_va_arg(args, double);
-  __builtin_va_end(args);
-  int e = 0;
-  long double scaled = v;
-  if (v > 0) {
-    while (scaled >= 10) { e++; scaled = v / PowerOfTen(e); }
-    while (scaled < 1) { e--; scaled = v * PowerOfTen(-e); }
-  }
-  uint64_t m = static_cast<uint64_t>(scaled * PowerOfTen(11) + 0.5L);
-  if (m >= 1000000000000ULL) { m /= 10; e++; }
-  char digits[12];
-  for (int i = 11; i >= 0; i--, m /= 10) digits[i] = static_cast<char>('0' + m % 10);
-  char text[48];
-  int n = 0;
-  if (form[3] == 'f') {  // "%.1f": only beyond 10^16, the digits and zeros
-    for (int i = 0; i <= e && n < 40; i++) text[n++] = i < 12 ? digits[i] : '0';
-    text[n++] = '.';
-    text[n++] = e >= 12 ? '0' : digits[e + 1];
-  } else {
-    text[n++] = digits[0];
-    text[n++] = '.';
-    for (int i = 1; i < 12; i++) text[n++] = digits[i];
-    text[n++] = 'e';
-    text[n++] = e < 0 ? '-' : '+';
-    const int a = e < 0 ? -e : e;
-    if (a >= 100) text[n++] = static_cast<char>('0' + a / 100);
-    text[n++] = static_cast<char>('0' + a / 10 % 10);
-    text[n++] = static_cast<char>('0' + a % 10);
-  }
-  int i = 0;
-  for (; i < n && static_cast<size_t>(i) + 1 < cap; i++) out[i] = text[i];
-  if (cap > 0) out[i] = 0;
-  return n;
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "platform/setting.h"
 
 #include "platform/dos/dos.h"
+#include "platform/system.h"
 #include "platform/dos/sha256.h"
 #include "platform/query.h"
 
@@ -172,8 +173,8 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   BesideProgram(kNewFile, temp);
   where = path;
   for (int i = 0; i < n; i++)
-    if (text[i] == 0) return 13;  // invalid data
-  if (n <= 0) return 13;
+    if (text[i] == 0) return kErrGeneral;  // no password can hold it
+  if (n <= 0) return kErrGeneral;
   if (!AsDosName(path, name, 256) || !AsDosName(temp, tempName, 256)) return 3;
 
   uint8_t salt[kSaltBytes], hash[kHashBytes];
@@ -203,7 +204,7 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   const uint16_t size = static_cast<uint16_t>(s - line);
   r = {0x4000, f, size, Near(line), 0, 0};
   const bool failed = Int21(r);
-  const int err = failed ? DosError(r.ax) : r.ax < size ? 101 : 0;
+  const int err = failed ? DosError(r.ax) : r.ax < size ? kErrDiskFull : 0;
   Close(f);
   if (err == 0) {
     r = {0x4100, 0, 0, Near(name), 0, 0};

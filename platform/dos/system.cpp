@@ -5,13 +5,12 @@
 #include "platform/system.h"
 
 #include "platform/dos/dos.h"
-#include "platform/words.h"
 
 void SetProgramStart(int, char**) {}  // DOS keeps all of it in the PSP
 
 int DosError(uint16_t code) {
   // 83: the call met a critical error, which the int 24h handler failed.
-  if (code == 83) return 150 + DosCriticalCode;
+  if (code == 83) return kErrWriteProtected + DosCriticalCode;
   return code;
 }
 
@@ -27,8 +26,21 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
                static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)), 0, 0};
   if (Int21(r)) return DosError(r.ax);
   // A file that takes less is full; a device may take less and that is all.
-  if (r.ax < n && (kind & kHandleRegular) != 0) return 101;
+  if (r.ax < n && (kind & kHandleRegular) != 0) return kErrDiskFull;
   return 0;
+}
+
+// A line for a person: code page 437 is DOS's own, and the line ends in CR
+// LF, all in one request.
+void SysMessage(int handle, const uint8_t* line, int n) {
+  uint8_t text[514];
+  int m = 0;
+  for (; m < n && m < 512; m++) text[m] = line[m];
+  text[m++] = 13;
+  text[m++] = 10;
+  DosRegs r = {0x4000, static_cast<uint16_t>(handle), static_cast<uint16_t>(m),
+               static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text)), 0, 0};
+  Int21(r);
 }
 
 int SysRead(int handle, uint8_t, uint8_t* bytes, int n, int* got) {
@@ -41,7 +53,7 @@ int SysRead(int handle, uint8_t, uint8_t* bytes, int n, int* got) {
 }
 
 // The command tail at offset 80h of the PSP: its length, then the bytes up
-// to the CR that DOS puts after them.
+// to the CR that DOS puts after them; the core splits it into words.
 static uint8_t Tail[127];
 static int TailLength = -1;
 
@@ -53,16 +65,12 @@ static void ReadTail() {
   TailLength = n;
 }
 
-int WordCount() {
+// The whole tail is one piece.
+int CommandTailPiece(int k, const uint8_t** bytes) {
   ReadTail();
-  return CountWordsIn(Tail, TailLength);
-}
-
-void Word(int i, Str255& out) {
-  ReadTail();
-  int start = 0, len = 0;
-  StrClear(out);
-  if (FindWordIn(Tail, TailLength, i, &start, &len)) StrAppendBytes(out, Tail + start, len);
+  if (k != 0) return -1;
+  *bytes = Tail;
+  return TailLength;
 }
 
 struct SavedVector {

@@ -233,7 +233,7 @@ int main(int, char**) {
         int m = 0;
         uint16_t v = j < WriteCount ? WriteSizes[j] : ClearCount;
         if (j == WriteCount)
-          for (const char* t = "clear "; *t != 0; t++) line[m++] = static_cast<uint8_t>(*t);
+          for (const char* label = "clear "; *label != 0; label++) line[m++] = static_cast<uint8_t>(*label);
         uint8_t rev[6];
         int rn = 0;
         do {
