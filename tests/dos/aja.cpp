@@ -1,17 +1,21 @@
 // AJA: the tests' starter.
-//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] PROGRAM [WORDS]
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [M:hh] PROGRAM [WORDS]
 // puts each key hhhh (scan code and character, as int 16h gives them) into
 // the BIOS keyboard buffer, makes standard output a handle on FILE opened
 // for reading only (so that every write to it fails), starts PROGRAM with
-// the words as its command tail, and ends with PROGRAM's exit code. With
-// W:LOG it watches int 21h meanwhile and writes to LOG the size of every
-// write request on handle 1, one a line, and last "clear N": how many times
-// the video BIOS was asked to clear the whole window (int 10h 0600h). With B: it does at each read and
-// write request what DOS does at a console request and DOSBox leaves out:
-// a Ctrl-C waiting in the keyboard buffer is taken and int 23h raised. AJA
-// ends with 252 instead when PROGRAM left the Ctrl-Break vector (int 1Bh)
-// changed. Keys go in after the batch file's last look at the keyboard, so
-// that even Ctrl-C reaches the program as a key.
+// the words as its command tail, and ends with PROGRAM's exit code.
+// - W:LOG watches int 21h meanwhile and writes to LOG the size of every
+//   write request on handle 1, one a line (a single byte's write with the
+//   byte in hexadecimal after a blank), and last "clear N": how many times the video BIOS
+//   was asked to clear the whole window (int 10h 0600h).
+// - B: does at each read and write request what DOS does at a console
+//   request and DOSBox leaves out: a Ctrl-C waiting in the keyboard buffer
+//   is taken and int 23h raised.
+// - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
+//   50 rows on a VGA.
+// AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
+// 1Bh) changed. Keys go in after the batch file's last look at the
+// keyboard, so that even Ctrl-C reaches the program as a key.
 #include <cstdint>
 
 #include "platform/dos/dos.h"
@@ -87,9 +91,18 @@ WatchWrites:
     mov %cs:WriteCount, %si
     cmp $1024, %si
     jae 2f
+    mov %si, %cs:WriteIndex
     shl $1, %si
     mov %cx, %cs:WriteSizes(%si)
-    incw %cs:WriteCount
+    cmp $1, %cx
+    jne 7f
+    push %bx
+    mov %dx, %bx
+    movb (%bx), %bl
+    mov %cs:WriteIndex, %si
+    movb %bl, %cs:WriteBytes(%si)
+    pop %bx
+7:  incw %cs:WriteCount
 2:  pop %si
 1:  ljmpw *%cs:Old21
 
@@ -108,16 +121,19 @@ ClearCount: .word 0
 Old10: .word 0, 0
     .globl WriteCount, Old21
 WriteCount: .word 0
+WriteIndex: .word 0
     .globl BreakCheck
 BreakCheck: .byte 0
 Old21: .word 0, 0
     .bss
     .globl WriteSizes
 WriteSizes: .space 2048
+    .globl WriteBytes
+WriteBytes: .space 1024
 )");
 extern "C" void WatchWrites();
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
-extern "C" uint8_t BreakCheck;
+extern "C" uint8_t BreakCheck, WriteBytes[1024];
 extern "C" uint16_t ClearCount, Old10[2];
 extern "C" void WatchVideo();
 
@@ -163,6 +179,15 @@ int main(int, char**) {
       int k = 0;
       for (i += 2; i < n && tail[i] != ' '; i++) ReadOnly[k++] = static_cast<char>(tail[i]);
       ReadOnly[k] = 0;
+    } else if (i + 1 < n && (tail[i] == 'M' || tail[i] == 'm') && tail[i + 1] == ':') {
+      uint16_t mode = 0;
+      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) mode = static_cast<uint16_t>(mode << 4 | HexDigit(tail[i]));
+      DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
+      Int10(v);
+      if (mode == 0x50) {
+        v = {0x1112, 0, 0, 0, 0, 0};
+        Int10(v);
+      }
     } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
       BreakCheck = 1;
       i += 2;
@@ -241,6 +266,11 @@ int main(int, char**) {
           v = static_cast<uint16_t>(v / 10);
         } while (v != 0);
         while (rn > 0) line[m++] = rev[--rn];
+        if (j < WriteCount && WriteSizes[j] == 1) {
+          line[m++] = ' ';
+          line[m++] = static_cast<uint8_t>("0123456789abcdef"[WriteBytes[j] >> 4]);
+          line[m++] = static_cast<uint8_t>("0123456789abcdef"[WriteBytes[j] & 15]);
+        }
         line[m++] = 13;
         line[m++] = 10;
         DosRegs w = {0x4000, f, static_cast<uint16_t>(m), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(line)), 0, 0};

@@ -7,12 +7,12 @@ set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; failed=1; }
 failed=0
 mkdir -p "$tmp/TYO" "$tmp/DOS"
 cp "$bin/KATSAUS.EXE" "$bin/LASU.EXE" "$tmp/TYO/"
-cp "$bin/tests/AJA.EXE" "$tmp/"
+cp "$bin/tests/AJA.EXE" "$bin/tests/RUUTU.EXE" "$tmp/"
 : > "$tmp/RO.TXT"
 
 # The input over every byte but 26 (which ends the input), then 26 and more.
@@ -30,8 +30,13 @@ set PROMPT=$P$G
 cd \TYO
 KATSAUS > C:\RAPORTTI.TXT
 call C:\RC katsaus 0 1
-C:\AJA R:C:\RO.TXT C:\TYO\KATSAUS.EXE
+C:\AJA R:C:\RO.TXT W:C:\REFUSED.LOG C:\TYO\KATSAUS.EXE
 call C:\RC refused 5 6
+C:\AJA M:13 C:\TYO\KATSAUS.EXE > C:\M13.TXT
+C:\RUUTU > C:\M13.BIN
+C:\AJA M:01 C:\TYO\KATSAUS.EXE > C:\M01.TXT
+C:\AJA M:50 C:\TYO\KATSAUS.EXE > C:\M50.TXT
+C:\AJA M:03 C:\TYO\KATSAUS.EXE > C:\M03.TXT
 cd \
 LASU < KAIKKI.BIN > KAIKKI.OUT
 call RC lasu 0 1
@@ -92,6 +97,20 @@ cmp "$tmp/expected.txt" "$tmp/RAPORTTI.TXT" || { fail "report differs"; diff <(i
 # DOSBox grants the whole of its free conventional memory, below 640 KB.
 [ "$memory" -gt 400000 ] && [ "$memory" -le 655360 ] && [ $((memory % 16)) -eq 0 ] || fail "free memory $memory"
 
+# A standard output that refuses every write: the first block of 128 bytes
+# fails in line 3, and the error stop's line goes out a byte at a time.
+[ "$(sed -n 1p "$tmp/REFUSED.LOG" | tr -d '\r')" = 128 ] || fail "refused: first write $(head -1 "$tmp/REFUSED.LOG")"
+stop=$(sed -n '2,$p' "$tmp/REFUSED.LOG" | tr -d '\r' | grep -v clear | awk '{ print ($1 == 1 ? $2 : "--") }' | xxd -r -p | od -An -c | tr -s ' ')
+[ "$stop" = "$(printf 'Runtime error 005 at 0003:0000.\r\n' | od -An -c | tr -s ' ')" ] || fail "refused: error stop $stop"
+# The screen at the start: a graphics mode becomes 80 x 25 text (mode 3),
+# 40-column text and a VGA's 50 rows are reported as they are.
+size() { sed -n '13,14p' "$tmp/$1" | tr -cd '0-9\n' | paste -sd' '; }
+[ "$(size M13.TXT)" = "80 25" ] || fail "graphics mode: $(size M13.TXT)"
+[ "$(od -An -tu1 -j4002 -N1 "$tmp/M13.BIN" | tr -d ' ')" = 3 ] || fail "graphics mode not left for mode 3"
+[ "$(size M01.TXT)" = "40 25" ] || fail "40 columns: $(size M01.TXT)"
+[ "$(size M50.TXT)" = "80 50" ] || fail "50 rows: $(size M50.TXT)"
+[ "$(size M03.TXT)" = "80 25" ] || fail "80 x 25: $(size M03.TXT)"
+
 # LASU against the same table built for this machine.
 c++ -std=c++20 -I"$src" -o "$tmp/table" -x c++ - "$src/filter/hptable.cpp" <<'CPP'
 #include <cstdio>
@@ -108,7 +127,7 @@ grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 aj
 cmp -s "$tmp/OHJE.TXT" "$tmp/OHJE2.TXT" || fail "blanks around ? change the help"
 for f in NOHELP NOHELP2; do [ "$(cat "$tmp/$f.OUT")" = AB ] || fail "$f: not filtered"; done
 # To a file in blocks of 128, to the device CON a request a byte.
-writes() { grep -v clear "$tmp/$1" | tr -d '\r' | paste -sd,; }
+writes() { grep -v clear "$tmp/$1" | tr -d "\r" | awk '{ print $1 }' | paste -sd,; }
 [ "$(writes FILE.LOG)" = 128,128,44 ] || fail "file writes: $(writes FILE.LOG)"
 [ "$(writes DEV.LOG)" = 1,1,1,1 ] || fail "device writes: $(writes DEV.LOG)"
 cmp -s "$tmp/X300.OUT" "$tmp/X300.BIN" || fail "300 bytes through LASU"
