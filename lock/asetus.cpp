@@ -2,8 +2,6 @@
 // password twice on the terminal without showing it, normalises it as SALPO
 // does (code page 437, UpCaseStr) and stores its hash as the user's setting,
 // which SALPO then uses when it is started without a password.
-#include <cstring>
-
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"

@@ -6,8 +6,6 @@
 // form UpCaseStr gives.
 #include "lock/salpo.h"
 
-#include <cstring>
-
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"

@@ -37,6 +37,8 @@ static const char kRule[] =
 static const char kCredit[] = "Tilastotietoja tietokoneesi tilasta. Versio ";
 static const char kRelease[] = "1.01";
 
+static const char kPathName[] = "PATH";  // the search path's variable
+
 static const char kBytes[] = " tavua";
 static const char kKilobytes[] = " KB";
 static const char kPercent[] = " % ";
@@ -56,6 +58,7 @@ static_assert(sizeof kRows - 1 == 30 && sizeof kProgram - 1 == 30 && sizeof kEnt
 static_assert(sizeof kEntry - 1 == 26 && sizeof kCredit - 1 == 44);
 
 static void Check(uint16_t place, uint16_t entry);
+static void EndReportLine(uint16_t line, uint16_t entry = 0);
 static void PutDotted(uint16_t a, uint16_t b, uint16_t c);
 static void PutDiskKilobytes(int64_t bytes);
 
@@ -66,42 +69,35 @@ void Katsaus() {
   OpenStdOutput(ReportStream);
   Check(kPlaceOpen, 0);
   PutText(ReportStream, kHeading);
-  EndLine(ReportStream);
-  Check(1, 0);
+  EndReportLine(1);
 
   const DateInfo date = GetDateInfo();
   const ClockInfo clock = GetClock();
 
   PutText(ReportStream, kDate);
   PutDotted(date.day, date.month, date.year);
-  EndLine(ReportStream);
-  Check(2, 0);
+  EndReportLine(2);
 
   PutText(ReportStream, kToday);
   if (date.dayOfWeek < 7) PutText(ReportStream, DayNames[date.dayOfWeek]);
-  EndLine(ReportStream);
-  Check(3, 0);
+  EndReportLine(3);
 
   PutText(ReportStream, kTime);
   PutDotted(clock.hour, clock.minute, clock.second);
-  EndLine(ReportStream);
-  Check(4, 0);
+  EndReportLine(4);
 
   PutText(ReportStream, kMemory);
   PutInt(ReportStream, FreeMemory(), 8);
   PutText(ReportStream, kBytes);
-  EndLine(ReportStream);
-  Check(5, 0);
+  EndReportLine(5);
 
   PutText(ReportStream, kDiskFree);
   PutDiskKilobytes(DiskFreeBytes(0));
-  EndLine(ReportStream);
-  Check(6, 0);
+  EndReportLine(6);
 
   PutText(ReportStream, kDiskSize);
   PutDiskKilobytes(DiskSizeBytes(0));
-  EndLine(ReportStream);
-  Check(7, 0);
+  EndReportLine(7);
 
   PutText(ReportStream, kFreePercent);
   {
@@ -110,51 +106,46 @@ void Katsaus() {
     PutFixed1(ReportStream, static_cast<double>(free) / static_cast<double>(size) * 100, 10);
   }
   PutText(ReportStream, kPercent);
-  EndLine(ReportStream);
-  Check(8, 0);
+  EndReportLine(8);
 
   PutText(ReportStream, kUsedPercent);
   {
     const int64_t size = DiskSizeBytes(0);
     const int64_t free = DiskFreeBytes(0);
+    // The size is asked again, after the free space: each figure is a fresh
+    // question, and the used share is the size of that moment less the free.
     const int64_t used = DiskSizeBytes(0) - free;
     PutFixed1(ReportStream, static_cast<double>(used) / static_cast<double>(size) * 100, 10);
   }
   PutText(ReportStream, kPercent);
-  EndLine(ReportStream);
-  Check(9, 0);
+  EndReportLine(9);
 
   CurrentDirectory(0, 255, DirBuf);
   PutText(ReportStream, kDirectory);
   PutStr(ReportStream, DirBuf);
-  EndLine(ReportStream);
-  Check(10, 0);
+  EndReportLine(10);
 
   Str255 name, value;
-  StrAssignText(name, "PATH");
+  StrAssignText(name, kPathName);
   PutText(ReportStream, kPath);
   EnvValue(name, value);
   PutStr(ReportStream, value);
-  EndLine(ReportStream);
-  Check(11, 0);
+  EndReportLine(11);
 
   const uint16_t version = GetDosVersion();
   PutText(ReportStream, kVersion);
   PutInt(ReportStream, version & 0xFF, 8);
   PutText(ReportStream, ".");
   PutInt(ReportStream, version >> 8, 0);
-  EndLine(ReportStream);
-  Check(12, 0);
+  EndReportLine(12);
 
   PutText(ReportStream, kColumns);
   PutInt(ReportStream, ScreenColumns(), 8);
-  EndLine(ReportStream);
-  Check(13, 0);
+  EndReportLine(13);
 
   PutText(ReportStream, kRows);
   PutInt(ReportStream, ScreenRows(), 8);
-  EndLine(ReportStream);
-  Check(14, 0);
+  EndReportLine(14);
 
   {
     Str255 program, list, full;
@@ -165,14 +156,12 @@ void Katsaus() {
     ExpandPath(DirBuf, full);
     PutStr(ReportStream, full);
   }
-  EndLine(ReportStream);
-  Check(15, 0);
+  EndReportLine(15);
 
   PutText(ReportStream, kEntries);
   PutInt(ReportStream, EnvEntryCount(), 8);
   PutText(ReportStream, kPieces);
-  EndLine(ReportStream);
-  Check(16, 0);
+  EndReportLine(16);
 
   const int32_t entries = EnvEntryCount();
   for (int32_t i = 1; i <= entries; i++) {
@@ -181,23 +170,26 @@ void Katsaus() {
     PutText(ReportStream, "  ");
     EnvEntry(i, value);
     PutStr(ReportStream, value);
-    EndLine(ReportStream);
-    Check(17, static_cast<uint16_t>(i));
+    EndReportLine(17, static_cast<uint16_t>(i));
   }
 
   PutText(ReportStream, kRule);
-  EndLine(ReportStream);
-  Check(18, 0);
+  EndReportLine(18);
   PutText(ReportStream, kCredit);
   PutText(ReportStream, kRelease);
-  EndLine(ReportStream);
-  Check(19, 0);
+  EndReportLine(19);
 
   FlushStream(ReportStream);
   Check(kPlaceFlush, 0);
   CloseStream(ReportStream);
   Check(kPlaceClose, 0);
   EndProgram(0);
+}
+
+// Ends a line of the report; a write that failed in it stops the report.
+static void EndReportLine(uint16_t line, uint16_t entry) {
+  EndLine(ReportStream);
+  Check(line, entry);
 }
 
 // A date or a time: three numbers without padding, "." between them.

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "filter/hptable.h"
 #include "filter/lasu.h"
 #include "platform/system.h"
+#include "platform/textstream.h"
 #include "tests/fake/fake.h"
 
 static std::string Repeat(const std::string& piece, size_t n) {
@@ -99,4 +101,62 @@ TEST(LasuFakeHelp, FailedWriteDropsTheRestAndStillEndsWithZero) {
   Fake.writeError = 152;
   EXPECT_EQ(RunToExit(Lasu), 0);
   EXPECT_EQ(Fake.writes.size(), 3u) << "no request after the failed one, no message";
+}
+
+// The filter hands whole runs of bytes through the table at once. It must
+// give exactly what taking and putting the bytes one at a time gives: the
+// same bytes, the same write requests and the same input taken, wherever
+// the byte 26, the block ends and a failure fall.
+struct PlainResult {
+  std::string output;
+  std::vector<int> writes;
+  size_t taken;
+};
+
+static PlainResult OneByteAtATime() {
+  TextStream in, out;
+  OpenStdInput(in);
+  OpenStdOutput(out);
+  InitHpTable();
+  while (out.result == 0 && !AtEnd(in)) PutByte(out, HpTable[GetByte(in)]);
+  FlushStream(out);
+  return {Fake.output, Fake.writes, Fake.inputPos};
+}
+
+TEST(LasuFake, RunsThroughTheTableGiveWhatSingleBytesGive) {
+  std::string allBytes;
+  for (int b = 0; b < 256; b++)
+    if (b != 26) allBytes += static_cast<char>(b);
+  const struct {
+    std::string input;
+    uint8_t kind;
+    int failRequest;
+    const char* why;
+  } cases[] = {
+      {"", kHandleRegular, -1, "nothing"},
+      {Repeat(allBytes, 1000), kHandleRegular, -1, "every byte but 26, blocks out of step with reads"},
+      {Repeat("x", 127), 0, -1, "one short of a block"},
+      {Repeat("x", 128), 0, -1, "exactly a block"},
+      {Repeat("x", 129), 0, -1, "one past a block"},
+      {Repeat("y", 127) + "\x1a" + "zz", kHandleRegular, -1, "26 at the end of the first read"},
+      {Repeat("y", 128) + "\x1a", kHandleRegular, -1, "26 at the start of the second read"},
+      {Repeat("y", 300) + "\x1a\x1a", kHandleRegular, -1, "two 26 in a row"},
+      {Repeat(allBytes, 2000), kHandleRegular, 3, "a failure in the middle"},
+      {Repeat("x", 100), kHandleRegular, 0, "a failure at the flush"},
+  };
+  for (const auto& c : cases) {
+    ResetFake();
+    Fake.input = c.input;
+    Fake.kind[1] = c.kind;
+    Fake.failRequest = c.failRequest;
+    const PlainResult plain = OneByteAtATime();
+    ResetFake();
+    Fake.input = c.input;
+    Fake.kind[1] = c.kind;
+    Fake.failRequest = c.failRequest;
+    RunToExit(Lasu);
+    EXPECT_EQ(Fake.output, plain.output) << c.why;
+    EXPECT_EQ(Fake.writes, plain.writes) << c.why;
+    EXPECT_EQ(Fake.inputPos, plain.taken) << c.why;
+  }
 }

@@ -26,7 +26,25 @@ if [ -x "$bin/lasu.exe" ]; then
   [ "$(od -An -tu1 "$tmp/lasu.out" | tr -s ' ')" = " 65 66 204 32 13 10 27 69" ] || fail "lasu bytes: $(od -An -tu1 "$tmp/lasu.out")"
   "$run" "$bin/lasu.exe" '?' < /dev/null > "$tmp/help.out" || fail "lasu help exit code"
   [ "$(tr -cd '\n' < "$tmp/help.out" | wc -c)" -eq 23 ] || fail "help is not 23 lines"
+  # A word without a code page 437 form is no "?": it filters.
+  printf 'AB' | "$run" "$bin/lasu.exe" '€' > "$tmp/euro.out" || fail "lasu € exit code"
+  [ "$(cat "$tmp/euro.out")" = "AB" ] || fail "lasu € wrote: $(head -c 80 "$tmp/euro.out")"
   grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
     || fail "help line 14"
 fi
+# Writing to a pipe whose reader has gone is error 109, whichever of its
+# three forms Windows gives: a real pipe between two processes, its reading
+# end closed before the program starts.
+closed_pipe() {
+  python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdout=w, stdin=open(os.environ.get("IN", os.devnull), "rb")))' "$@"
+}
+rc=0; closed_pipe "$run" "$bin/katsaus.exe" || rc=$?
+[ "$rc" -eq 109 ] || fail "katsaus into a closed pipe: exit code $rc"
+head -c 100000 /dev/zero | tr '\0' x > "$tmp/big"
+rc=0; IN=$tmp/big closed_pipe "$run" "$bin/lasu.exe" 2> "$tmp/lasu.err" || rc=$?
+[ "$rc" -eq 109 ] || fail "lasu into a closed pipe: exit code $rc"
+grep -q 'virhe 109' "$tmp/lasu.err" || fail "lasu's message: $(cat "$tmp/lasu.err")"
 echo "ok"
