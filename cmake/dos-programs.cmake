@@ -6,9 +6,6 @@ set_target_properties(salpo PROPERTIES OUTPUT_NAME SALPO SUFFIX .EXE)
 set_target_properties(salpo-asetus PROPERTIES OUTPUT_NAME SALPOAS SUFFIX .EXE)
 install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
   DESTINATION .)
-# GCC's vectoriser option of the filter's loop means nothing to clang.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/filter/lasu.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/filter
-  PROPERTIES COMPILE_OPTIONS "")
 foreach(program katsaus lasu salpo salpo-asetus)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 endforeach()
