@@ -47,6 +47,10 @@ call RC help 0 1
 LASU  ?  < KAIKKI.BIN > OHJE2.TXT
 LASU ? x < CTRLZ.BIN > NOHELP.OUT
 LASU ?? < CTRLZ.BIN > NOHELP2.OUT
+cls
+AJA R:C:\RO.TXT W:LASUREF.LOG C:\TYO\LASU.EXE < X300.BIN
+call RC lasurefused 5 6
+RUUTU > LASUREF.BIN
 AJA W:FILE.LOG C:\TYO\LASU.EXE < X300.BIN > X300.OUT
 AJA W:DEV.LOG C:\TYO\LASU.EXE < LYHYT.BIN > CON
 AJA K:1E61 K:1C0D K:2C1A K:1C0D C:\TYO\LASU.EXE > TYPED.OUT
@@ -60,7 +64,7 @@ sed -i 's/$/\r/' "$tmp/RUN.BAT"
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in katsaus refused lasu ctrlz help typed break katsausbreak; do
+for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 
@@ -99,6 +103,9 @@ cmp "$tmp/expected.txt" "$tmp/RAPORTTI.TXT" || { fail "report differs"; diff <(i
 
 # A standard output that refuses every write: the first block of 128 bytes
 # fails in line 3, and the error stop's line goes out a byte at a time.
+# (DOSBox reports every write to its mounted folders as done, even when the
+# host's disk is full, so a full disk cannot be shown; a handle opened for
+# reading refuses writes with DOS's own error 5.)
 [ "$(sed -n 1p "$tmp/REFUSED.LOG" | tr -d '\r')" = 128 ] || fail "refused: first write $(head -1 "$tmp/REFUSED.LOG")"
 stop=$(sed -n '2,$p' "$tmp/REFUSED.LOG" | tr -d '\r' | grep -v clear | awk '{ print ($1 == 1 ? $2 : "--") }' | xxd -r -p | od -An -c | tr -s ' ')
 [ "$stop" = "$(printf 'Runtime error 005 at 0003:0000.\r\n' | od -An -c | tr -s ' ')" ] || fail "refused: error stop $stop"
@@ -131,6 +138,10 @@ writes() { grep -v clear "$tmp/$1" | tr -d "\r" | awk '{ print $1 }' | paste -sd
 [ "$(writes FILE.LOG)" = 128,128,44 ] || fail "file writes: $(writes FILE.LOG)"
 [ "$(writes DEV.LOG)" = 1,1,1,1 ] || fail "device writes: $(writes DEV.LOG)"
 cmp -s "$tmp/X300.OUT" "$tmp/X300.BIN" || fail "300 bytes through LASU"
+# A refused write stops the filter at once, with one line on the screen.
+[ "$(writes LASUREF.LOG)" = 128 ] || fail "LASU went on after a refused write: $(writes LASUREF.LOG)"
+LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/LASUREF.BIN" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' |
+  grep -aq $'LASU: tulostus keskeytyi, virhe 5: p\x84\x84sy estetty' || fail "no message of the refused write on the screen"
 # Typed lines: Ctrl-Z and Enter end the input; Ctrl-C ends with 255 and the
 # buffered output is dropped.
 [ "$(od -An -c "$tmp/TYPED.OUT" | tr -s ' ')" = " a \r \n" ] || fail "typed: $(od -An -c "$tmp/TYPED.OUT")"
