@@ -6,7 +6,7 @@
 #include "platform/dos/dos.h"
 
 extern "C" {
-uint16_t DosPsp = 1;  // in the data, not the zeroed part: set before it is cleared
+uint16_t DosPsp = 0;  // stored by the start-up once the zeroed data is cleared
 volatile uint8_t DosCriticalCode = 0;
 volatile uint8_t DosBreakNoted = 0;
 [[noreturn]] void DosBreakExit();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # KATSAUS and LASU in DOSBox, all cases in one start: the report byte for
-# byte on the drive of the example (C: of 16,328 clusters of 2 KB, 6,028
-# free), the error stop on a standard output that refuses writes, LASU's
+# byte on a drive C: of 16,328 clusters of 2 KB with 6,028 free, on Friday
+# 5 July 1991 at 9.05.07, the error stop on a standard output that refuses writes, LASU's
 # bytes, requests and exit codes.
 set -eu
 bin=$(cd "$1" && pwd)
@@ -68,8 +68,8 @@ for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 
-# The report of the example where DOSBox gives the same facts: its own
-# memory, version (5.0) and entries (COMSPEC first, then what the batch set).
+# The whole report: DOSBox's own memory, version (5.0) and entries (COMSPEC
+# first, then what the batch set), the rest as the batch arranged it.
 to437() { iconv -f utf-8 -t cp437; }
 memory=$(sed -n 5p "$tmp/RAPORTTI.TXT" | tr -cd '0-9')
 {
