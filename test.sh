@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# bounded fuzzing run. Installs the test tools that are missing.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Debian package checked by lintian, a bounded fuzzing run and the Windows
+# build under Wine. Installs the test tools that are missing. A test that
+# cannot run as this user (one needs root) is reported as skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
 need_packages cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-  tmux strace libvterm-dev libcrypt-dev cups cups-client
+  tmux strace less libvterm-dev libcrypt-dev cups cups-client \
+  build-essential debhelper devscripts lintian
 jobs=$(nproc)
 
 run_suite() {  # build directory, extra CMake options...
@@ -15,12 +18,19 @@ run_suite() {  # build directory, extra CMake options...
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  skip_reasons "$dir"
+}
+
+skip_reasons() {  # build directory: ctest names a skipped test, the test says why
+  grep -h '^SKIP: ' "$1/Testing/Temporary/LastTest.log" >&2 || true
 }
 
 echo "== Tests" >&2
 run_suite build-test
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
+echo "== Debian package, checked by lintian" >&2
+tests/dist/deb_test.sh
 echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 
@@ -51,3 +61,4 @@ cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUI
   -DWARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win --output-on-failure --timeout 300
+skip_reasons build-win

@@ -9,3 +9,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform
 foreach(program katsaus lasu salpo salpo-asetus)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 endforeach()
+
+# One zip of the lot, the files at its top: katsaus-salpo-lasu-<version>-dos.zip.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME katsaus-salpo-lasu)
+set(CPACK_PACKAGE_FILE_NAME katsaus-salpo-lasu-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

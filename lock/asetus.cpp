@@ -8,6 +8,7 @@
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
+#include "platform/words.h"
 
 constexpr int kExitSaved = 0;
 constexpr int kExitNoTerminal = 1;   // nothing could be asked
@@ -32,8 +33,42 @@ static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
 
 static bool ReadHidden(Str255& out);
 
+// Unlike SALPO itself, the companion answers the two options of GNU
+// programs, each alone on the command line, on standard output.
+static const char* const kHelp[] = {
+    "K\x84ytt\x94: salpo-asetus [--help | --version]",
+    "Asettaa oman salasanan ohjelmalle salpo: kysyy sen p\x84\x84tteelt\x84 kahdesti",
+    "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
+    "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana).",
+    "",
+    "  --help     n\x84ytt\x84\x84 t\x84m\x84n ohjeen",
+    "  --version  n\x84ytt\x84\x84 ohjelman version",
+    "",
+    "Lis\x84tietoja: man salpo-asetus",
+};
+static const char kVersionLine[] = "salpo-asetus (SALPO) 1.11";
+
+// True when the command line is exactly the one word.
+static bool OnlyWord(const char* option) {
+  Str255 word, wanted;
+  StrAssignText(wanted, option);
+  return WordCount() == 1 && Word(1, word) && StrEqual(word, wanted);
+}
+
+static void AnswerOption() {
+  if (OnlyWord("--help")) {
+    for (const char* line : kHelp) Say(1, line);
+    EndProgram(0);
+  }
+  if (OnlyWord("--version")) {
+    Say(1, kVersionLine);
+    EndProgram(0);
+  }
+}
+
 int main(int argc, char** argv) {
   SetProgramStart(argc, argv);
+  AnswerOption();
   InitScreen();
   if (!BreakKeyOff()) Fail(kExitNoTerminal, kNoTerminal);
 

@@ -1,5 +1,7 @@
 # need_packages PKG...: installs the Debian packages that are missing, with
-# apt-get when run as root; otherwise says which are missing and stops.
+# apt-get when run as root; otherwise says which are missing and stops. A
+# package lock that another apt-get or dpkg holds is waited for, up to ten
+# minutes, instead of failing at once.
 need_packages() {
   local missing=()
   for p in "$@"; do
@@ -8,8 +10,9 @@ need_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     echo "Installing: ${missing[*]}" >&2
-    apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends "${missing[@]}" >/dev/null
   else
     echo "Missing Debian packages: ${missing[*]}" >&2
     echo "Install them (as root: apt-get install ${missing[*]}) and run this again." >&2

@@ -21,10 +21,6 @@
 #include "platform/posix/posix.h"
 #include "platform/system.h"
 
-#ifndef SALPO_SETTING_DIR
-#define SALPO_SETTING_DIR "/etc/salpo"
-#endif
-
 static const char kFile[] = "salasana";
 static const char kUserFolder[] = "salpo";
 static const char kBesideProgram[] = "etc/salpo/salasana";

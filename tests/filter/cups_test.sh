@@ -15,7 +15,7 @@ for tool in cupsd lpadmin lp lpstat; do
     exit 1
   }
 done
-[ "$(id -u)" -eq 0 ] || { echo "FAIL: the CUPS test starts cupsd and must run as root" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: the CUPS test starts cupsd, which needs root" >&2; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lasu-cups-XXXXXX")
 chmod 0755 "$work"
@@ -97,7 +97,8 @@ cupsd_pid=$!
 export CUPS_SERVER=$work/cups.sock
 ready=
 for _ in $(seq 1 100); do
-  if lpstat -r >/dev/null 2>&1; then ready=1; break; fi
+  # lpstat -r exits with 0 either way: only its words tell.
+  if LC_ALL=C lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then ready=1; break; fi
   kill -0 "$cupsd_pid" 2>/dev/null || break
   sleep 0.1
 done
