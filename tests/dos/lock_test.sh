@@ -3,7 +3,8 @@
 # and the screen read back from its memory by RUUTU: the 22 rows byte for
 # byte, a redraw after every wrong attempt (break keys and function keys
 # only add values), the right password with a typed as the key 0084h, the
-# shipped setting, and the setting that SALPOAS writes.
+# shipped setting, the setting that SALPOAS writes, and a broken own setting,
+# which locks nothing rather than fall back to the shipped password.
 set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,11 +33,15 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'call RC companion 0 1\r\n'
   printf 'AJA W:NEW.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D K:1655 K:1655 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC ownsetting 0 1\r\n'
+  printf 'copy C:\\TYO\\SALASANA.OMA C:\\OMA.TXT > NUL\r\n'
+  printf 'copy C:\\TYO\\SALPO.EXE C:\\TYO\\SALASANA.OMA > NUL\r\n'
+  printf 'AJA C:\\TYO\\SALPO.EXE\r\n'
+  printf 'call RC brokensetting 2 3\r\n'
 } > "$tmp/RUN.BAT"
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in argument shipped twowords companion ownsetting; do
+for name in argument shipped twowords companion ownsetting brokensetting; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
@@ -86,7 +91,7 @@ cmp "$tmp/expected.bin" "$tmp/chars.bin" ||
 
 # SALPOAS's setting: the format of the shipped one, and the hash of UU with
 # its own salt and rounds.
-own=$tmp/TYO/SALASANA.OMA
+own=$tmp/OMA.TXT
 line=$(grep -a '^\$pbkdf2-sha256\$' "$own" | tr -d '\r') || fail "no setting line in SALASANA.OMA"
 IFS='$' read -r _ _ rounds salt hash <<< "$line"
 expected=$(openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:UU -kdfopt "hexsalt:$salt" \
