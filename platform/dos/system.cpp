@@ -22,6 +22,7 @@ int SysHandleKind(int handle, uint8_t* kind) {
 }
 
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
+  if (n <= 0) return 0;  // a write of 0 bytes would cut a file there
   DosRegs r = {0x4000, static_cast<uint16_t>(handle), static_cast<uint16_t>(n),
                static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)), 0, 0};
   if (Int21(r)) return DosError(r.ax);
@@ -77,7 +78,7 @@ struct SavedVector {
   uint8_t number;
   uint16_t offset, segment;
 };
-static SavedVector Saved[4];
+static SavedVector Saved[8];
 static int SavedCount = 0;
 
 void TakeVector(uint8_t number, void (*handler)()) {
@@ -87,7 +88,8 @@ void TakeVector(uint8_t number, void (*handler)()) {
                : "=b"(off), "=r"(seg)
                : "a"(static_cast<uint16_t>(0x3500 | number))
                : "memory");
-  if (SavedCount < 4) Saved[SavedCount++] = {number, off, seg};
+  if (SavedCount == 8) return;  // a vector that could not be given back is not taken
+  Saved[SavedCount++] = {number, off, seg};
   DosRegs r = {static_cast<uint16_t>(0x2500 | number), 0, 0,
                static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), 0, 0};
   Int21(r);
