@@ -37,11 +37,14 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'copy C:\\TYO\\SALPO.EXE C:\\TYO\\SALASANA.OMA > NUL\r\n'
   printf 'AJA C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC brokensetting 2 3\r\n'
+  printf 'AJA M:07 K:1970 K:0084 K:0084 K:1C0D C:\\TYO\\SALPO.EXE p\204\204\r\n'
+  printf 'call RC monochrome 0 1\r\n'
+  printf 'RUUTU > MONO.BIN\r\n'
 } > "$tmp/RUN.BAT"
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in argument shipped twowords companion ownsetting brokensetting; do
+for name in argument shipped twowords companion ownsetting brokensetting monochrome; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
@@ -83,9 +86,16 @@ ROWS
 # Code page 437 is one byte a character: each row padded to 80 bytes.
 iconv -f utf-8 -t cp437 "$tmp/expected.utf8" | LC_ALL=C awk '{ printf "%-80s", $0 }' > "$tmp/expected.bin"
 LC_ALL=C od -An -v -tu1 -w1 "$tmp/RUUTU.BIN" > "$tmp/cells"
-LC_ALL=C awk 'NR <= 4000 && NR % 2 == 1 { printf "%c", $1 }' "$tmp/cells" > "$tmp/chars.bin"
-cmp "$tmp/expected.bin" "$tmp/chars.bin" ||
-  { fail "the lock screen differs"; diff <(iconv -f cp437 "$tmp/expected.bin" | fold -w 80) <(iconv -f cp437 "$tmp/chars.bin" | fold -w 80) || true; }
+same_screen() {  # screen dump: its characters are the lock screen's
+  LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$1" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' > "$tmp/chars.bin"
+  cmp -s "$tmp/expected.bin" "$tmp/chars.bin" && return 0
+  fail "the lock screen differs in $1"
+  diff <(LC_ALL=C fold -w 80 "$tmp/expected.bin" | iconv -f cp437) <(LC_ALL=C fold -w 80 "$tmp/chars.bin" | iconv -f cp437) || true
+}
+same_screen RUUTU.BIN
+# In the monochrome text mode it draws there (screen memory at B000h).
+same_screen MONO.BIN
+[ "$(od -An -tu1 -j4002 -N1 "$tmp/MONO.BIN" | tr -d ' ')" = 7 ] || fail "monochrome mode not kept"
 [ "$(awk 'NR <= 4000 && NR % 2 == 0' "$tmp/cells" | sort -u | tr -d ' ')" = 7 ] || fail "cells not all in colour 07h"
 [ "$(awk 'NR == 4001 || NR == 4002' "$tmp/cells" | tr -d ' ' | paste -sd,)" = 0,22 ] || fail "cursor not at column 1, row 23"
 
