@@ -4,7 +4,6 @@
 # backend brings the few routines the compiler calls.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-set(DOS TRUE)
 set(PLATFORM_BACKEND dos)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
