@@ -30,6 +30,8 @@ set PROMPT=$P$G
 cd \TYO
 KATSAUS > C:\RAPORTTI.TXT
 call C:\RC katsaus 0 1
+C:\AJA W:C:\KCON.LOG C:\TYO\KATSAUS.EXE > CON
+C:\AJA W:C:\KFILE.LOG C:\TYO\KATSAUS.EXE > C:\RAPORTT2.TXT
 C:\AJA R:C:\RO.TXT W:C:\REFUSED.LOG C:\TYO\KATSAUS.EXE
 call C:\RC refused 5 6
 C:\AJA M:13 C:\TYO\KATSAUS.EXE > C:\M13.TXT
@@ -68,6 +70,8 @@ for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 
+writes() { grep -v clear "$tmp/$1" | tr -d "\r" | awk '{ print $1 }' | paste -sd,; }
+
 # The whole report: DOSBox's own memory, version (5.0) and entries (COMSPEC
 # first, then what the batch set), the rest as the batch arranged it.
 to437() { iconv -f utf-8 -t cp437; }
@@ -98,6 +102,12 @@ memory=$(sed -n 5p "$tmp/RAPORTTI.TXT" | tr -cd '0-9')
 # A second may pass between DOSBox's start and the report.
 sed -i '4s/9\.5\.8/9.5.7/' "$tmp/RAPORTTI.TXT"
 cmp "$tmp/expected.txt" "$tmp/RAPORTTI.TXT" || { fail "report differs"; diff <(iconv -f cp437 "$tmp/expected.txt") <(iconv -f cp437 "$tmp/RAPORTTI.TXT") || true; }
+# To the console a request a line, to a file blocks of 128 bytes.
+lines=$(LC_ALL=C awk '{ print length($0) + 1 }' "$tmp/RAPORTTI.TXT" | paste -sd,)
+[ "$(writes KCON.LOG)" = "$lines" ] || fail "report to CON: $(writes KCON.LOG), not $lines"
+size=$(wc -c < "$tmp/RAPORTT2.TXT")
+blocks=$(for _ in $(seq 1 $((size / 128))); do echo 128; done; [ $((size % 128)) -eq 0 ] || echo $((size % 128)))
+[ "$(writes KFILE.LOG)" = "$(echo "$blocks" | paste -sd,)" ] || fail "report to a file: $(writes KFILE.LOG)"
 # DOSBox grants the whole of its free conventional memory, below 640 KB.
 [ "$memory" -gt 400000 ] && [ "$memory" -le 655360 ] && [ $((memory % 16)) -eq 0 ] || fail "free memory $memory"
 
@@ -134,7 +144,6 @@ grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 aj
 cmp -s "$tmp/OHJE.TXT" "$tmp/OHJE2.TXT" || fail "blanks around ? change the help"
 for f in NOHELP NOHELP2; do [ "$(cat "$tmp/$f.OUT")" = AB ] || fail "$f: not filtered"; done
 # To a file in blocks of 128, to the device CON a request a byte.
-writes() { grep -v clear "$tmp/$1" | tr -d "\r" | awk '{ print $1 }' | paste -sd,; }
 [ "$(writes FILE.LOG)" = 128,128,44 ] || fail "file writes: $(writes FILE.LOG)"
 [ "$(writes DEV.LOG)" = 1,1,1,1 ] || fail "device writes: $(writes DEV.LOG)"
 cmp -s "$tmp/X300.OUT" "$tmp/X300.BIN" || fail "300 bytes through LASU"
