@@ -1,5 +1,5 @@
 // AJA: the tests' starter.
-//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [M:hh] PROGRAM [WORDS]
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:] [M:hh] PROGRAM [WORDS]
 // puts each key hhhh (scan code and character, as int 16h gives them) into
 // the BIOS keyboard buffer, makes standard output a handle on FILE opened
 // for reading only (so that every write to it fails), starts PROGRAM with
@@ -11,6 +11,9 @@
 // - B: does at each read and write request what DOS does at a console
 //   request and DOSBox leaves out: a Ctrl-C waiting in the keyboard buffer
 //   is taken and int 23h raised.
+// - E: makes every write request on handle 1 meet a critical error as DOS
+//   raises one (int 24h, "drive not ready", fail allowed), which fails the
+//   request with DOS's error 83.
 // - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
 //   50 rows on a VGA.
 // AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
@@ -65,7 +68,24 @@ DosExec:
     # and with B: a waiting Ctrl-C raised as int 23h before a read.
     .globl WatchWrites
 WatchWrites:
-    cmpb $0, %cs:BreakCheck
+    cmpb $0, %cs:FailWrites
+    je 8f
+    cmpb $0x40, %ah
+    jne 8f
+    cmpw $1, %bx
+    jne 8f
+    push %di
+    movw $2, %di
+    movw $0x3902, %ax
+    int $0x24
+    pop %di
+    push %bp
+    mov %sp, %bp
+    orw $1, 6(%bp)
+    pop %bp
+    movw $83, %ax
+    iret
+8:  cmpb $0, %cs:BreakCheck
     je 5f
     cmpb $0x3f, %ah
     je 6f
@@ -122,8 +142,9 @@ Old10: .word 0, 0
     .globl WriteCount, Old21
 WriteCount: .word 0
 WriteIndex: .word 0
-    .globl BreakCheck
+    .globl BreakCheck, FailWrites
 BreakCheck: .byte 0
+FailWrites: .byte 0
 Old21: .word 0, 0
     .bss
     .globl WriteSizes
@@ -133,7 +154,7 @@ WriteBytes: .space 1024
 )");
 extern "C" void WatchWrites();
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
-extern "C" uint8_t BreakCheck, WriteBytes[1024];
+extern "C" uint8_t BreakCheck, FailWrites, WriteBytes[1024];
 extern "C" uint16_t ClearCount, Old10[2];
 extern "C" void WatchVideo();
 
@@ -188,6 +209,9 @@ int main(int, char**) {
         v = {0x1112, 0, 0, 0, 0, 0};
         Int10(v);
       }
+    } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
+      FailWrites = 1;
+      i += 2;
     } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
       BreakCheck = 1;
       i += 2;
@@ -229,7 +253,7 @@ int main(int, char**) {
   Block[6] = DosPsp;
   for (int j = 0; j < keyCount; j++) PutKey(keys[j]);
   const uint32_t breakVector = Vector(0x1B);
-  const bool watch = LogName[0] != 0 || BreakCheck != 0;
+  const bool watch = LogName[0] != 0 || BreakCheck != 0 || FailWrites != 0;
   if (watch) {
     const uint32_t old = Vector(0x21);
     Old21[0] = static_cast<uint16_t>(old);

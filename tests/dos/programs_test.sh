@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # KATSAUS and LASU in DOSBox, all cases in one start: the report byte for
 # byte on a drive C: of 16,328 clusters of 2 KB with 6,028 free, on Friday
-# 5 July 1991 at 9.05.07, the error stop on a standard output that refuses writes, LASU's
-# bytes, requests and exit codes.
+# 5 July 1991 at 9.05.07, the error stop on a standard output that refuses
+# writes or meets a critical error (152: not ready, with no question asked),
+# LASU's bytes, requests and exit codes.
 set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -34,6 +35,10 @@ C:\AJA W:C:\KCON.LOG C:\TYO\KATSAUS.EXE > CON
 C:\AJA W:C:\KFILE.LOG C:\TYO\KATSAUS.EXE > C:\RAPORTT2.TXT
 C:\AJA R:C:\RO.TXT W:C:\REFUSED.LOG C:\TYO\KATSAUS.EXE
 call C:\RC refused 5 6
+C:\AJA E: C:\TYO\KATSAUS.EXE > C:\CRIT.TXT
+call C:\RC critical 152 153
+C:\AJA E: C:\TYO\LASU.EXE < C:\X300.BIN > C:\CRIT.OUT
+call C:\RC lasucritical 152 153
 C:\AJA M:13 C:\TYO\KATSAUS.EXE > C:\M13.TXT
 C:\RUUTU > C:\M13.BIN
 C:\AJA M:01 C:\TYO\KATSAUS.EXE > C:\M01.TXT
@@ -66,7 +71,7 @@ sed -i 's/$/\r/' "$tmp/RUN.BAT"
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused; do
+for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused critical lasucritical; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 
