@@ -34,6 +34,16 @@ tests/dist/deb_test.sh
 echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 
+echo "== DOS build, tests in DOSBox" >&2
+if [ "$(id -u)" -ne 0 ] && ! command -v dosbox >/dev/null; then
+  echo "Skipped: needs dosbox, lld, faketime, openssl, xvfb and xdotool (apt-get install as root)." >&2
+else
+  need_packages dosbox lld faketime openssl xvfb xdotool
+  cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build build-dos -j "$jobs"
+  ctest --test-dir build-dos --output-on-failure -j "$jobs" --timeout 300
+fi
+
 echo "== Windows build, tests under Wine" >&2
 if [ "$(id -u)" -ne 0 ] && ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "Skipped: needs g++-mingw-w64-x86-64-posix and wine64 (apt-get install as root)." >&2

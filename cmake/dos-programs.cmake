@@ -1,0 +1,18 @@
+# The DOS programs' 8.3 names, and what the zip holds: the .EXE files, the
+# shipped setting and a short LUEMINUT.TXT (code page 437, CR LF).
+set_target_properties(katsaus PROPERTIES OUTPUT_NAME KATSAUS SUFFIX .EXE)
+set_target_properties(lasu PROPERTIES OUTPUT_NAME LASU SUFFIX .EXE)
+set_target_properties(salpo PROPERTIES OUTPUT_NAME SALPO SUFFIX .EXE)
+set_target_properties(salpo-asetus PROPERTIES OUTPUT_NAME SALPOAS SUFFIX .EXE)
+install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
+  DESTINATION .)
+foreach(program katsaus lasu salpo salpo-asetus)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+endforeach()
+
+# One zip of the lot, the files at its top: katsaus-salpo-lasu-<version>-dos.zip.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME katsaus-salpo-lasu)
+set(CPACK_PACKAGE_FILE_NAME katsaus-salpo-lasu-${PROJECT_VERSION}-dos)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

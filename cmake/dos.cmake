@@ -1,0 +1,32 @@
+# Cross-building for MS-DOS: clang's 16-bit real-mode code (386
+# instructions), linked by ld.lld with platform/dos/dos.ld into MZ .EXE
+# files of one 64 KiB segment. No C library and no C++ runtime: the DOS
+# backend brings the few routines the compiler calls.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(PLATFORM_BACKEND dos)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(_dos_dir ${CMAKE_CURRENT_LIST_DIR}/../platform/dos)
+get_filename_component(_dos_dir ${_dos_dir} ABSOLUTE)
+execute_process(COMMAND clang -print-resource-dir OUTPUT_VARIABLE _clang_resources
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+set(_dos_flags "--target=i386-unknown-none-elf -m16 -march=i386 -ffreestanding -fno-exceptions \
+-fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic \
+-fno-stack-protector -ffunction-sections -fdata-sections -fno-builtin -nostdinc -nostdlib \
+-isystem ${_dos_dir}/include -isystem ${_clang_resources}/include")
+set(CMAKE_C_FLAGS_INIT "${_dos_flags}")
+set(CMAKE_CXX_FLAGS_INIT "${_dos_flags}")
+# Size first: the code, the data and the stack share 64 KiB.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os")
+set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")
+
+# The linker writes the .EXE itself: the script puts the MZ header first.
+set(CMAKE_CXX_LINK_EXECUTABLE
+  "ld.lld -T ${_dos_dir}/dos.ld --gc-sections --oformat binary -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
+set(CMAKE_C_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
+set(CMAKE_INSTALL_BINDIR . CACHE PATH "The .EXE files lie at the top of the zip")

@@ -1,0 +1,309 @@
+// AJA: the tests' starter.
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:] [M:hh] PROGRAM [WORDS]
+// puts each key hhhh (scan code and character, as int 16h gives them) into
+// the BIOS keyboard buffer, makes standard output a handle on FILE opened
+// for reading only (so that every write to it fails), starts PROGRAM with
+// the words as its command tail, and ends with PROGRAM's exit code.
+// - W:LOG watches int 21h meanwhile and writes to LOG the size of every
+//   write request on handle 1, one a line (a single byte's write with the
+//   byte in hexadecimal after a blank), and last "clear N": how many times the video BIOS
+//   was asked to clear the whole window (int 10h 0600h).
+// - B: does at each read and write request what DOS does at a console
+//   request and DOSBox leaves out: a Ctrl-C waiting in the keyboard buffer
+//   is taken and int 23h raised.
+// - E: makes every write request on handle 1 meet a critical error as DOS
+//   raises one (int 24h, "drive not ready", fail allowed), which fails the
+//   request with DOS's error 83.
+// - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
+//   50 rows on a VGA.
+// AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
+// 1Bh) changed. Keys go in after the batch file's last look at the
+// keyboard, so that even Ctrl-C reaches the program as a key.
+#include <cstdint>
+
+#include "platform/dos/dos.h"
+#include "platform/system.h"
+
+static uint8_t Tail[128];
+static char Name[128];
+static char ReadOnly[128];
+static char LogName[128];
+static uint16_t Block[7];  // environment, tail, the two FCBs (far pointers)
+
+extern "C" uint16_t DosExec(const char* name, uint16_t* block);
+asm(R"(
+    .text
+    .globl DosExec
+DosExec:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 20(%esp), %edx
+    movl 24(%esp), %ebx
+    mov %sp, %cs:SavedSp
+    movw $0x4b00, %ax
+    int $0x21
+    mov %cs, %bx
+    mov %bx, %ds
+    mov %bx, %es
+    cli
+    mov %bx, %ss
+    mov %cs:SavedSp, %sp
+    sti
+    jc 1f
+    movb $0x4d, %ah
+    int $0x21
+    movb $0, %ah
+    jmp 2f
+1:  movw $0x100, %ax
+2:  movzwl %ax, %eax
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl
+
+    # int 21h while PROGRAM runs: the size of each write on handle 1 noted,
+    # and with B: a waiting Ctrl-C raised as int 23h before a read.
+    .globl WatchWrites
+WatchWrites:
+    cmpb $0, %cs:FailWrites
+    je 8f
+    cmpb $0x40, %ah
+    jne 8f
+    cmpw $1, %bx
+    jne 8f
+    push %di
+    movw $2, %di
+    movw $0x3902, %ax
+    int $0x24
+    pop %di
+    push %bp
+    mov %sp, %bp
+    orw $1, 6(%bp)
+    pop %bp
+    movw $83, %ax
+    iret
+8:  cmpb $0, %cs:BreakCheck
+    je 5f
+    cmpb $0x3f, %ah
+    je 6f
+    cmpb $0x40, %ah
+    jne 5f
+6:  push %ax
+    movb $1, %ah
+    int $0x16
+    jz 4f
+    cmpw $0x2e03, %ax
+    jne 4f
+    movb $0, %ah
+    int $0x16
+    pop %ax
+    int $0x23
+    jmp 5f
+4:  pop %ax
+5:  cmpb $0x40, %ah
+    jne 1f
+    cmpw $1, %bx
+    jne 1f
+    push %si
+    mov %cs:WriteCount, %si
+    cmp $1024, %si
+    jae 2f
+    mov %si, %cs:WriteIndex
+    shl $1, %si
+    mov %cx, %cs:WriteSizes(%si)
+    cmp $1, %cx
+    jne 7f
+    push %bx
+    mov %dx, %bx
+    movb (%bx), %bl
+    mov %cs:WriteIndex, %si
+    movb %bl, %cs:WriteBytes(%si)
+    pop %bx
+7:  incw %cs:WriteCount
+2:  pop %si
+1:  ljmpw *%cs:Old21
+
+    # int 10h while PROGRAM runs: each clearing of the window counted.
+    .globl WatchVideo
+WatchVideo:
+    cmpw $0x0600, %ax
+    jne 1f
+    incw %cs:ClearCount
+1:  ljmpw *%cs:Old10
+
+    .data
+SavedSp: .word 0
+    .globl ClearCount, Old10
+ClearCount: .word 0
+Old10: .word 0, 0
+    .globl WriteCount, Old21
+WriteCount: .word 0
+WriteIndex: .word 0
+    .globl BreakCheck, FailWrites
+BreakCheck: .byte 0
+FailWrites: .byte 0
+Old21: .word 0, 0
+    .bss
+    .globl WriteSizes
+WriteSizes: .space 2048
+    .globl WriteBytes
+WriteBytes: .space 1024
+)");
+extern "C" void WatchWrites();
+extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
+extern "C" uint8_t BreakCheck, FailWrites, WriteBytes[1024];
+extern "C" uint16_t ClearCount, Old10[2];
+extern "C" void WatchVideo();
+
+static uint32_t Vector(uint8_t number) {
+  uint16_t off, seg;
+  asm volatile("push %%es\n\tint $0x21\n\tmov %%es, %1\n\tpop %%es"
+               : "=b"(off), "=r"(seg) : "a"(static_cast<uint16_t>(0x3500 | number)) : "memory");
+  return uint32_t{seg} << 16 | off;
+}
+
+static int HexDigit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A key at the tail of the BIOS ring buffer (0040:001A head, 001C tail).
+static void PutKey(uint16_t key) {
+  const uint16_t start = FarWord(kBiosData, 0x80), end = FarWord(kBiosData, 0x82);
+  const uint16_t tail = FarWord(kBiosData, 0x1C);
+  uint16_t next = static_cast<uint16_t>(tail + 2);
+  if (next >= end) next = start;
+  if (next == FarWord(kBiosData, 0x1A)) return;  // full
+  FarPutWord(kBiosData, tail, key);
+  FarPutWord(kBiosData, 0x1C, next);
+}
+
+int main(int, char**) {
+  int n = FarByte(DosPsp, 0x80);
+  uint8_t tail[128];
+  for (int i = 0; i < n; i++) tail[i] = FarByte(DosPsp, static_cast<uint16_t>(0x81 + i));
+  int i = 0;
+  uint16_t keys[16];
+  int keyCount = 0;
+  for (;;) {
+    while (i < n && tail[i] == ' ') i++;
+    if (i + 1 < n && (tail[i] == 'K' || tail[i] == 'k') && tail[i + 1] == ':') {
+      uint16_t key = 0;
+      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) key = static_cast<uint16_t>(key << 4 | HexDigit(tail[i]));
+      if (keyCount < 16) keys[keyCount++] = key;
+    } else if (i + 1 < n && (tail[i] == 'R' || tail[i] == 'r') && tail[i + 1] == ':') {
+      int k = 0;
+      for (i += 2; i < n && tail[i] != ' '; i++) ReadOnly[k++] = static_cast<char>(tail[i]);
+      ReadOnly[k] = 0;
+    } else if (i + 1 < n && (tail[i] == 'M' || tail[i] == 'm') && tail[i + 1] == ':') {
+      uint16_t mode = 0;
+      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) mode = static_cast<uint16_t>(mode << 4 | HexDigit(tail[i]));
+      DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
+      Int10(v);
+      if (mode == 0x50) {
+        v = {0x1112, 0, 0, 0, 0, 0};
+        Int10(v);
+      }
+    } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
+      FailWrites = 1;
+      i += 2;
+    } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
+      BreakCheck = 1;
+      i += 2;
+    } else if (i + 1 < n && (tail[i] == 'W' || tail[i] == 'w') && tail[i + 1] == ':') {
+      int k = 0;
+      for (i += 2; i < n && tail[i] != ' '; i++) LogName[k++] = static_cast<char>(tail[i]);
+      LogName[k] = 0;
+    } else {
+      break;
+    }
+  }
+  int k = 0;
+  for (; i < n && tail[i] != ' '; i++) Name[k++] = static_cast<char>(tail[i]);
+  Name[k] = 0;
+  int t = 0;
+  for (; i < n; i++) Tail[1 + t++] = tail[i];
+  Tail[0] = static_cast<uint8_t>(t);
+  Tail[1 + t] = 13;
+
+  // The memory above this program's stack goes back to DOS for PROGRAM.
+  const uint16_t keep = static_cast<uint16_t>(OwnSegment() - DosPsp +
+                                              (reinterpret_cast<uintptr_t>(__stack_top) + 15) / 16);
+  asm volatile("push %%es\n\tmov %1, %%es\n\tint $0x21\n\tpop %%es"
+               :
+               : "a"(uint16_t{0x4A00}), "r"(DosPsp), "b"(keep)
+               : "memory", "cc");
+  if (ReadOnly[0] != 0) {
+    DosRegs r = {0x3D00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(ReadOnly)), 0, 0};
+    if (Int21(r)) EndProgram(254);
+    DosRegs d = {0x4600, r.ax, 1, 0, 0, 0};
+    Int21(d);
+  }
+  Block[0] = 0;
+  Block[1] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Tail));
+  Block[2] = OwnSegment();
+  Block[3] = 0x5C;
+  Block[4] = DosPsp;
+  Block[5] = 0x6C;
+  Block[6] = DosPsp;
+  for (int j = 0; j < keyCount; j++) PutKey(keys[j]);
+  const uint32_t breakVector = Vector(0x1B);
+  const bool watch = LogName[0] != 0 || BreakCheck != 0 || FailWrites != 0;
+  if (watch) {
+    const uint32_t old = Vector(0x21);
+    Old21[0] = static_cast<uint16_t>(old);
+    Old21[1] = static_cast<uint16_t>(old >> 16);
+    DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchWrites)), 0, 0};
+    Int21(r);
+    const uint32_t video = Vector(0x10);
+    Old10[0] = static_cast<uint16_t>(video);
+    Old10[1] = static_cast<uint16_t>(video >> 16);
+    r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
+    Int21(r);
+  }
+  const uint16_t code = DosExec(Name, Block);
+  if (watch) {
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x2510}), "d"(Old10[0]), "r"(Old10[1]) : "memory");
+  }
+  if (LogName[0] != 0) {
+    DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(LogName)), 0, 0};
+    if (!Int21(c)) {
+      const uint16_t f = c.ax;
+      for (int j = 0; j <= WriteCount; j++) {
+        uint8_t line[16];
+        int m = 0;
+        uint16_t v = j < WriteCount ? WriteSizes[j] : ClearCount;
+        if (j == WriteCount)
+          for (const char* label = "clear "; *label != 0; label++) line[m++] = static_cast<uint8_t>(*label);
+        uint8_t rev[6];
+        int rn = 0;
+        do {
+          rev[rn++] = static_cast<uint8_t>('0' + v % 10);
+          v = static_cast<uint16_t>(v / 10);
+        } while (v != 0);
+        while (rn > 0) line[m++] = rev[--rn];
+        if (j < WriteCount && WriteSizes[j] == 1) {
+          line[m++] = ' ';
+          line[m++] = static_cast<uint8_t>("0123456789abcdef"[WriteBytes[j] >> 4]);
+          line[m++] = static_cast<uint8_t>("0123456789abcdef"[WriteBytes[j] & 15]);
+        }
+        line[m++] = 13;
+        line[m++] = 10;
+        DosRegs w = {0x4000, f, static_cast<uint16_t>(m), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(line)), 0, 0};
+        Int21(w);
+      }
+      DosRegs cl = {0x3E00, f, 0, 0, 0, 0};
+      Int21(cl);
+    }
+  }
+  if (Vector(0x1B) != breakVector) EndProgram(252);
+  EndProgram(code > 255 ? 253 : code);
+}

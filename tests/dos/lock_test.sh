@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# SALPO in DOSBox, with its keys put into the BIOS keyboard buffer by AJA
+# and the screen read back from its memory by RUUTU: the 22 rows byte for
+# byte, a redraw after every wrong attempt (break keys and function keys
+# only add values), the right password with a typed as the key 0084h, the
+# shipped setting, the setting that SALPOAS writes, and a broken own setting,
+# which locks nothing rather than fall back to the shipped password.
+set -eu
+bin=$(cd "$1" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; failed=1; }
+failed=0
+mkdir -p "$tmp/TYO"
+cp "$bin/SALPO.EXE" "$bin/SALPOAS.EXE" "$bin/SALASANA" "$tmp/TYO/"
+cp "$bin/tests/AJA.EXE" "$bin/tests/RUUTU.EXE" "$tmp/"
+printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\nif errorlevel %%3 goto bad\r\n:ok\r\necho %%1 ok>> C:\\RC.TXT\r\ngoto end\r\n:bad\r\necho %%1 bad>> C:\\RC.TXT\r\n:end\r\n' > "$tmp/RC.BAT"
+
+# Keys: x Enter; Ctrl-C Enter; the Ctrl-Break key (0000h) Enter; F1 Enter;
+# then p, a-umlaut twice (0084h) and Enter for the password "PÄÄ" given in
+# lower case on the command line: five drawings in all.
+{
+  printf '@echo off\r\n'
+  printf 'AJA W:ARG.LOG K:2D78 K:1C0D K:2E03 K:1C0D K:0000 K:1C0D K:3B00 K:1C0D K:1970 K:0084 K:0084 K:1C0D C:\\TYO\\SALPO.EXE p\204\204 > SALPO.OUT\r\n'
+  printf 'call RC argument 0 1\r\n'
+  printf 'RUUTU > RUUTU.BIN\r\n'
+  printf 'AJA W:OWN.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
+  printf 'call RC shipped 0 1\r\n'
+  printf 'AJA K:1157 K:184F K:2044 K:2146 K:1245 K:314E K:0433 K:1C0D C:\\TYO\\SALPO.EXE a b\r\n'
+  printf 'call RC twowords 0 1\r\n'
+  printf 'AJA K:1675 K:1675 K:1C0D K:1675 K:1675 K:1C0D C:\\TYO\\SALPOAS.EXE > ASETUS.OUT\r\n'
+  printf 'call RC companion 0 1\r\n'
+  printf 'AJA W:NEW.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D K:1655 K:1655 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
+  printf 'call RC ownsetting 0 1\r\n'
+  printf 'copy C:\\TYO\\SALASANA.OMA C:\\OMA.TXT > NUL\r\n'
+  printf 'copy C:\\TYO\\SALPO.EXE C:\\TYO\\SALASANA.OMA > NUL\r\n'
+  printf 'AJA C:\\TYO\\SALPO.EXE\r\n'
+  printf 'call RC brokensetting 2 3\r\n'
+  printf 'AJA M:07 K:1970 K:0084 K:0084 K:1C0D C:\\TYO\\SALPO.EXE p\204\204\r\n'
+  printf 'call RC monochrome 0 1\r\n'
+  printf 'RUUTU > MONO.BIN\r\n'
+} > "$tmp/RUN.BAT"
+"$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
+
+[ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
+for name in argument shipped twowords companion ownsetting brokensetting monochrome; do
+  grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
+done
+clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
+[ "$(clears ARG.LOG)" = 5 ] || fail "drawings with four wrong attempts: $(clears ARG.LOG)"
+[ "$(clears OWN.LOG)" = 1 ] || fail "drawings with the shipped password: $(clears OWN.LOG)"
+[ "$(clears NEW.LOG)" = 2 ] || fail "the shipped password still opens after SALPOAS: $(clears NEW.LOG)"
+[ ! -s "$tmp/SALPO.OUT" ] || fail "SALPO wrote to standard output"
+
+# The screen: 22 rows of 70 characters, the rest blank, every cell in the
+# colour found at the start (DOSBox's 07h); "  oikein." at column 34 of row
+# 21; the cursor at column 1 of row 23.
+cat > "$tmp/expected.utf8" <<'ROWS'
+╔════════════════════════════════════════════════════════════════════╗
+║       █████████       S A L P O     V 1.11                         ║
+║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║
+║     ███       ███                                                  ║
+║    ███        ██████████████████████████████████████████████████   ║
+║    ███        ██████████████████████████████████████████████████   ║
+║    ███        ██████████████████████████████████████████████████   ║
+║     ███       ███                           ███ ██ █████ ███████   ║
+║      ███     ███                            ███    █████    ████   ║
+║       █████████                             ███    ███      ████   ║
+╟────────────────────────────────────────────────────────────────────╢
+║    Tämä mikro on lukittu salasanalla. Käyttöä voi jatkaa heti,     ║
+║    kun oikea salasana kirjoitetaan. Salasana ei tulostu            ║
+║    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      ║
+╟────────────────────────────────────────────────────────────────────╢
+║    Käyttö:                                                         ║
+║                                                                    ║
+║    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    ║
+║    SALPO salasana  Lukitsee mikron "salasanalla".                  ║
+╠════════════════════════════════════════════════════════════════════╣
+║    Ole hyvä ja anna salasana :   oikein.                           ║
+╚════════════════════════════════════════════════════════════════════╝
+
+
+
+ROWS
+# Code page 437 is one byte a character: each row padded to 80 bytes.
+iconv -f utf-8 -t cp437 "$tmp/expected.utf8" | LC_ALL=C awk '{ printf "%-80s", $0 }' > "$tmp/expected.bin"
+LC_ALL=C od -An -v -tu1 -w1 "$tmp/RUUTU.BIN" > "$tmp/cells"
+same_screen() {  # screen dump: its characters are the lock screen's
+  LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$1" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' > "$tmp/chars.bin"
+  cmp -s "$tmp/expected.bin" "$tmp/chars.bin" && return 0
+  fail "the lock screen differs in $1"
+  diff <(LC_ALL=C fold -w 80 "$tmp/expected.bin" | iconv -f cp437) <(LC_ALL=C fold -w 80 "$tmp/chars.bin" | iconv -f cp437) || true
+}
+same_screen RUUTU.BIN
+# In the monochrome text mode it draws there (screen memory at B000h).
+same_screen MONO.BIN
+[ "$(od -An -tu1 -j4002 -N1 "$tmp/MONO.BIN" | tr -d ' ')" = 7 ] || fail "monochrome mode not kept"
+[ "$(awk 'NR <= 4000 && NR % 2 == 0' "$tmp/cells" | sort -u | tr -d ' ')" = 7 ] || fail "cells not all in colour 07h"
+[ "$(awk 'NR == 4001 || NR == 4002' "$tmp/cells" | tr -d ' ' | paste -sd,)" = 0,22 ] || fail "cursor not at column 1, row 23"
+
+# SALPOAS's setting: the format of the shipped one, and the hash of UU with
+# its own salt and rounds.
+own=$tmp/OMA.TXT
+line=$(grep -a '^\$pbkdf2-sha256\$' "$own" | tr -d '\r') || fail "no setting line in SALASANA.OMA"
+IFS='$' read -r _ _ rounds salt hash <<< "$line"
+expected=$(openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:UU -kdfopt "hexsalt:$salt" \
+  -kdfopt "iter:$rounds" PBKDF2 | tr -d ':' | tr A-F a-f)
+[ "$hash" = "$expected" ] && [ "$rounds" = 200 ] || fail "SALASANA.OMA: $line"
+[ "$(grep -c $'\r$' "$own")" -eq "$(wc -l < "$own")" ] || fail "SALASANA.OMA lines without CR LF"
+grep -aq 'SALASANA.OMA' "$tmp/ASETUS.OUT" || fail "SALPOAS did not say where: $(cat "$tmp/ASETUS.OUT")"
+[ "$failed" -eq 0 ] && echo ok
+exit "$failed"

@@ -1,0 +1,68 @@
+// SHA: the tests' view of the DOS backend's hashing. "SHA" writes the
+// SHA-256 of standard input in hexadecimal; "SHA P PASSWORD SALTHEX ROUNDS"
+// writes PBKDF2-HMAC-SHA256 of the password with the salt; "SHA T PASSWORD
+// SALTHEX ROUNDS" does the same 10 times and writes the BIOS ticks taken
+// (18.2 a second) instead, for timing one check.
+#include <cstdint>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/sha256.h"
+#include "platform/system.h"
+#include "platform/words.h"
+
+static uint8_t Buffer[4096];
+
+static void WriteHex(const uint8_t* bytes, int n) {
+  uint8_t text[80];
+  for (int i = 0; i < n; i++) {
+    text[2 * i] = static_cast<uint8_t>("0123456789abcdef"[bytes[i] >> 4]);
+    text[2 * i + 1] = static_cast<uint8_t>("0123456789abcdef"[bytes[i] & 15]);
+  }
+  text[2 * n] = 13;
+  text[2 * n + 1] = 10;
+  SysWrite(1, kHandleRegular, text, 2 * n + 2);
+}
+
+int main(int, char**) {
+  uint8_t out[32];
+  if (WordCount() == 0) {
+    Sha256 h;
+    Sha256Start(h);
+    for (;;) {
+      int got = 0;
+      if (SysRead(0, kHandleRegular, Buffer, sizeof Buffer, &got) != 0 || got == 0) break;
+      Sha256Add(h, Buffer, got);
+    }
+    Sha256End(h, out);
+    WriteHex(out, 32);
+    EndProgram(0);
+  }
+  Str255 mode, password, saltHex, rounds;
+  Word(1, mode);
+  Word(2, password);
+  Word(3, saltHex);
+  Word(4, rounds);
+  uint8_t salt[128];
+  int saltLength = saltHex.len / 2;
+  for (int i = 0; i < saltLength; i++) {
+    auto nibble = [](uint8_t c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10; };
+    salt[i] = static_cast<uint8_t>(nibble(saltHex.text[2 * i]) << 4 | nibble(saltHex.text[2 * i + 1]));
+  }
+  uint32_t r = 0;
+  for (int i = 0; i < rounds.len; i++) r = r * 10 + (rounds.text[i] - '0');
+  if (mode.text[0] == 'T') {
+    const uint16_t start = FarWord(kBiosData, 0x6C);
+    for (int i = 0; i < 10; i++) Pbkdf2Sha256(password.text, password.len, salt, saltLength, r, out);
+    const uint16_t ticks = static_cast<uint16_t>(FarWord(kBiosData, 0x6C) - start);
+    uint8_t text[8];
+    int n = 0;
+    for (uint16_t v = 10000; v != 0; v /= 10) text[n++] = static_cast<uint8_t>('0' + ticks / v % 10);
+    text[n++] = 13;
+    text[n++] = 10;
+    SysWrite(1, kHandleRegular, text, n);
+    EndProgram(0);
+  }
+  Pbkdf2Sha256(password.text, password.len, salt, saltLength, r, out);
+  WriteHex(out, 32);
+  EndProgram(0);
+}
