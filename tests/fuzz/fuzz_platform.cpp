@@ -18,6 +18,12 @@ static Str255 Piece(const std::string& s) {
   return r;
 }
 
+static SysPath Name(const std::string& s) {
+  SysPath r;
+  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return r;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -66,12 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const PathDialect& d = (data[0] & 1) != 0 ? kDosPaths : kPosixPaths;
-  FindOnPathIn(d, FakeProbe, Piece(parts[3]), Piece(parts[1]), out);
-  if (out.len > 0 && Fake.files.count(std::string(reinterpret_cast<char*>(out.text), out.len)) == 0)
+  SysPath found;
+  FindOnPathIn(d, FakeProbe, Name(parts[3]), Name(parts[1]), found);
+  if (found.len > 0 &&
+      Fake.files.count(std::string(reinterpret_cast<char*>(found.text), found.len)) == 0)
     abort();  // a hit is a name the probe said was a file
-  ExpandPathIn(d, FakeProbe, Piece(parts[3]), out);
-  if (out.len == 0) abort();  // there is always at least the root
-  ExpandPathIn(kDosPaths, FakeProbe, Piece(parts[0]), out);
-  if (out.len < 3 || out.text[1] != ':') abort();
+  ExpandPathIn(d, FakeProbe, Name(parts[3]), found);
+  if (found.len == 0 || found.len > d.longest) abort();  // at least the root, at most the longest
+  ExpandPathIn(kDosPaths, FakeProbe, Name(parts[0]), found);
+  if (found.len < 3 || found.text[1] != ':') abort();
   return 0;
 }

@@ -39,18 +39,19 @@ TEST(PosixBackend, PathSearchFindsFilesNeverDirectories) {
   std::ofstream(d.path + "/p\xc3\xa4\xc3\xa4") << "x";  // pää, in UTF-8
   mkdir((d.path + "/x.exe").c_str(), 0700);
   ASSERT_EQ(chdir("/"), 0);
-  Str255 out;
-  FindOnPath(S("x.exe"), S(d.path), out);
+  SysPath out;
+  Str255 full;
+  FindOnPath(P("x.exe"), S(d.path), out);
   EXPECT_EQ(T(out), "") << "a directory is never a hit";
-  FindOnPath(S("ohjelma"), S("/nonexistent:" + d.path), out);
+  FindOnPath(P("ohjelma"), S("/nonexistent:" + d.path), out);
   EXPECT_EQ(T(out), d.path + "/ohjelma");
-  FindOnPath(S("p\x84\x84"), S(d.path), out);
-  EXPECT_EQ(T(out), d.path + "/p\x84\x84") << "the name goes back to the system in its own set";
+  FindOnPath(P("p\xc3\xa4\xc3\xa4"), S(d.path), out);
+  EXPECT_EQ(T(out), d.path + "/p\xc3\xa4\xc3\xa4") << "the name is searched in the system's own bytes";
   ASSERT_EQ(chdir(d.path.c_str()), 0);
-  FindOnPath(S("ohjelma"), S(""), out);
+  FindOnPath(P("ohjelma"), S(""), out);
   EXPECT_EQ(T(out), "ohjelma") << "the name alone, in the current directory";
-  ExpandPath(out, out);
-  EXPECT_EQ(T(out), d.path + "/ohjelma");
+  ExpandPath(out, full);
+  EXPECT_EQ(T(full), d.path + "/ohjelma");
 }
 
 TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
@@ -60,8 +61,9 @@ TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
   Str255 out;
   CurrentDirectory(0, 255, out);
   EXPECT_EQ(T(out), d.path + "/alas");
-  ExpandPath(S(".."), out);
-  EXPECT_EQ(T(out), d.path);
+  Str255 full;
+  ExpandPath(P(".."), full);
+  EXPECT_EQ(T(full), d.path);
   CurrentDirectory(0, 5, out);
   EXPECT_EQ(T(out), d.path.substr(0, 5)) << "cut to the capacity";
   CurrentDirectory(3, 255, out);
@@ -85,7 +87,9 @@ TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
   EXPECT_EQ(T(out), "p\x84\x84sy");
   setenv("KATSAUS_PITKA", std::string(300, 'x').c_str(), 1);
   EnvValue(S("KATSAUS_PITKA"), out);
-  EXPECT_EQ(out.len, 255 - 14) << "the entry, name and all, is cut to 255";
+  EXPECT_EQ(T(out), std::string(255, 'x')) << "the value is cut to 255 on its own";
+  EnvEntry(EnvEntryCount(), out);
+  EXPECT_EQ(T(out), "KATSAUS_PITKA=" + std::string(255 - 14, 'x')) << "and so is the entry";
 }
 
 TEST(PosixBackend, DiskVersionAndMemory) {
