@@ -73,6 +73,50 @@ TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
   EXPECT_EQ(T(out), "/") << "a removed directory";
 }
 
+// ".." is the parent of what the system finds: after a link to a folder
+// elsewhere it leads out of the link's target. A name the system cannot
+// resolve is folded as text.
+TEST(PosixBackend, ExpansionLeavesDotDotToTheSystem) {
+  TempDir d;
+  ASSERT_EQ(mkdir((d.path + "/real").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((d.path + "/real/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("real/sub", (d.path + "/lnk").c_str()), 0);
+  ASSERT_EQ(chdir(d.path.c_str()), 0);
+  const struct {
+    const char* name;
+    std::string full;
+  } cases[] = {
+      {"lnk/../x", d.path + "/real/x"},
+      {"lnk/../../lnk/./y", d.path + "/lnk/y"},
+      {"lnk/x", d.path + "/lnk/x"},
+      {"nowhere/../x", d.path + "/x"},
+      {"/..", "/"},
+      {"..", d.path.substr(0, d.path.rfind('/'))},
+  };
+  for (const auto& c : cases) {
+    Str255 full;
+    ExpandPath(P(c.name), full);
+    EXPECT_EQ(T(full), c.full) << c.name;
+  }
+}
+
+// The disk figures: a product past the largest signed 64-bit count (a file
+// system of 8 EiB and more) stops at that count.
+TEST(PosixBackend, DiskFiguresSaturate) {
+  const struct {
+    uint64_t a, b;
+    int64_t product;
+  } cases[] = {
+      {4096, 1000, 4096000},
+      {0, UINT64_MAX, 0},
+      {uint64_t{1} << 31, uint64_t{1} << 31, int64_t{1} << 62},
+      {4096, uint64_t{1} << 51, INT64_MAX},  // 8 EiB exactly
+      {4096, (uint64_t{1} << 51) - 1, INT64_MAX - 4095},
+      {UINT64_MAX, 2, INT64_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaturatedProduct(c.a, c.b), c.product) << c.a << " * " << c.b;
+}
+
 TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
   setenv("KATSAUS_KOE", "p\xc3\xa4\xc3\xa4sy", 1);
   int32_t n = 0;
