@@ -13,10 +13,10 @@ const PathDialect kPosixPaths = {'/', ':', false, false, true, true, kSysPath};
 // are kept off the stack, which is small on some systems.
 constexpr int kWork = 2 * kSysPath + 8;
 static uint8_t Work[kWork], Folded[kWork];
+static SysPath Candidate;
 
 void FindOnPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
                   const SysPath& list, SysPath& out) {
-  out.len = 0;
   if (p.IsFile(name)) {
     out = name;
     return;
@@ -38,10 +38,13 @@ void FindOnPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
     if (n == 0 || (last != d.separator && !(d.drives && last == ':'))) cand[n++] = d.separator;
     for (int k = 0; k < name.len; k++) cand[n++] = name.text[k];
     if (n > d.longest) continue;
-    SysAssign(out, cand, n);
-    if (p.IsFile(out)) return;
-    out.len = 0;
+    SysAssign(Candidate, cand, n);
+    if (p.IsFile(Candidate)) {
+      out = Candidate;
+      return;
+    }
   }
+  out.len = 0;
 }
 
 // The root of a drive: "C:" where there are drives, nothing where there are

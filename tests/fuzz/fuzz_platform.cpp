@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Str255 out;
   EnvValue(Piece(parts[3]), out);
-  if (out.len > 0) {  // a value is the end of an entry, just after an "="
+  if (out.len > 0) {  // a value is the rest of an entry after an "=", cut to 255
     bool inEntry = false;
     const std::string v(reinterpret_cast<char*>(out.text), out.len);
-    for (const std::string& e : Fake.environment) {
-      const std::string cut = e.substr(0, 255);
-      inEntry |= cut.size() > v.size() && cut.compare(cut.size() - v.size(), v.size(), v) == 0 &&
-                 cut[cut.size() - v.size() - 1] == '=';
+    for (std::string e : Fake.environment) {
+      for (char& c : e)
+        if (c == '\xFF') c = '?';  // the fake system's character without a form
+      for (size_t at = e.find('='); at != std::string::npos; at = e.find('=', at + 1))
+        inEntry |= e.compare(at + 1, 255, v) == 0;
     }
     if (!inEntry) abort();
   }

@@ -9,7 +9,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
   tests/fuzz/fuzz_platform.cpp tests/fake/fake_system.cpp \
   platform/paths.cpp platform/env.cpp platform/words.cpp platform/cp437.cpp \
-  platform/textstream.cpp platform/screen.cpp \
+  platform/textstream.cpp platform/screen.cpp platform/fixed1.cpp \
   -o "$out/fuzz_platform"
 "$out/fuzz_platform" -max_total_time="$seconds" -max_len=1024 -print_final_stats=0 \
   "$out/corpus" 2>"$out/fuzz.log" || { tail -40 "$out/fuzz.log"; exit 1; }
