@@ -221,11 +221,10 @@ TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
 }
 
 // A Ctrl-C that arrives while the screen is measured ends the report with
-// 255, as at any other moment: strace holds the first ioctl, the
-// measurement's question to the terminal, while the break is sent.
+// 255, as at any other moment: strace sends the break as the report enters
+// its first ioctl, the measurement's question to the terminal.
 TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is needed: apt-get install strace";
-  TempDir dir;
   const int null = open("/dev/null", O_WRONLY);
   const pid_t tracer = fork();
   if (tracer == 0) {
@@ -233,33 +232,14 @@ TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
     dup2(null, 1);
     char* argv[] = {const_cast<char*>("/usr/bin/strace"), const_cast<char*>("-qq"),
                     const_cast<char*>("-o"), const_cast<char*>("/dev/null"),
-                    const_cast<char*>("-e"),
-                    const_cast<char*>("inject=ioctl:delay_enter=1000000:when=1"),
+                    const_cast<char*>("-e"), const_cast<char*>("inject=ioctl:signal=SIGINT:when=1"),
                     const_cast<char*>(KATSAUS), nullptr};
     char* envp[] = {const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr};
     execve(argv[0], argv, envp);
     _exit(121);
   }
   close(null);
-  // The report's process, once it waits in its first ioctl (number 16).
-  pid_t report = 0;
-  bool waiting = false;
-  for (int tries = 0; tries < 500 && !waiting; tries++) {
-    usleep(5000);
-    if (report == 0) {
-      std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" +
-                             std::to_string(tracer) + "/children");
-      children >> report;
-      continue;
-    }
-    std::ifstream syscall("/proc/" + std::to_string(report) + "/syscall");
-    std::string number;
-    syscall >> number;
-    waiting = number == "16";
-  }
-  ASSERT_TRUE(waiting) << "the report never reached its first ioctl";
-  kill(report, SIGINT);
-  EXPECT_EQ(Wait(tracer), 255) << "1002 would be the end by the signal itself";
+  EXPECT_EQ(Wait(tracer), 255) << "1002 is the end by the signal itself";
 }
 
 // A locale whose name gives no character set: the terminal gets the set
