@@ -1,5 +1,6 @@
 // The system queries. None fails: a refusal gives a fixed value (-1, "", or
-// the root form of a directory). Texts are code page 437 short strings.
+// the root form of a directory). Texts are code page 437 short strings;
+// the names of the path search are in the system's own bytes.
 #pragma once
 #include <cstdint>
 
