@@ -8,8 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
 need_packages cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client \
+  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales \
   build-essential debhelper devscripts lintian
+# Two locales whose names give no character set (Latin-1 and Latin-9 in
+# glibc), for the tests of the terminal's set; without them those tests skip.
+if [ "$(id -u)" -eq 0 ]; then
+  for l in fi_FI:ISO-8859-1 fi_FI@euro:ISO-8859-15; do
+    locale -a 2>/dev/null | grep -x "${l%%:*}" >/dev/null || localedef -i "${l%%:*}" -f "${l#*:}" "${l%%:*}" ||
+      echo "Could not generate the locale ${l%%:*}" >&2
+  done
+fi
 jobs=$(nproc)
 
 run_suite() {  # build directory, extra CMake options...

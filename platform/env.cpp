@@ -1,15 +1,28 @@
-// Looking up a variable by name, over the entries in the system's order.
+// The environment over the entries in the system's order: each text taken
+// from it (an entry, a value) is cut to 255 on its own.
+#include "platform/backend.h"
+#include "platform/cp437.h"
 #include "platform/query.h"
+
+void EnvEntry(int32_t i, Str255& out) {
+  StrClear(out);
+  const uint8_t* bytes = nullptr;
+  const int n = SysEnvEntry(i, &bytes);
+  if (n > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), n, out);
+}
 
 void EnvValue(const Str255& name, Str255& out) {
   // The key: the name's first 31 characters, a-z taken as A-Z, then "=".
   ShortStr<32> key;
   StrClear(key);
+  int equals = 0;  // the key's "=" signs, its last one included
   for (int i = 0; i < name.len && i < 31; i++) {
     const uint8_t c = name.text[i];
     StrAppend(key, c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c);
+    if (c == '=') equals++;
   }
   StrAppend(key, '=');
+  equals++;
 
   StrClear(out);
   const int32_t n = EnvEntryCount();
@@ -19,9 +32,16 @@ void EnvValue(const Str255& name, Str255& out) {
     if (entry.len < key.len) continue;
     int j = 0;
     while (j < key.len && entry.text[j] == key.text[j]) j++;
-    if (j == key.len) {
-      StrAppendBytes(out, entry.text + key.len, entry.len - key.len);
-      return;
-    }
+    if (j < key.len) continue;
+    // The value is the rest of the whole entry, not of the entry cut to
+    // 255: it begins after as many "=" as the key holds ("=" is the same
+    // byte in every system's set).
+    const uint8_t* bytes = nullptr;
+    const int len = SysEnvEntry(i, &bytes);
+    int at = 0;
+    for (int seen = 0; at < len && seen < equals; at++)
+      if (bytes[at] == '=') seen++;
+    SystemToCp437(reinterpret_cast<const char*>(bytes + at), len - at, out);
+    return;
   }
 }

@@ -1,17 +1,24 @@
 // The path search and the path expansion, over a dialect and a probe.
 #include "platform/paths.h"
 
-const PathDialect kDosPaths = {'\\', ';', true, true, false};
-const PathDialect kPosixPaths = {'/', ':', false, false, true};
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/query.h"
 
-// Room for a drive, a directory of 255, a separator and a name of 255.
-constexpr int kWork = 600;
+// DOS names are short strings; a POSIX name may take all the room there is.
+const PathDialect kDosPaths = {'\\', ';', true, true, false, false, 255};
+const PathDialect kPosixPaths = {'/', ':', false, false, true, true, kSysPath};
 
-void FindOnPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
-                  const Str255& list, Str255& out) {
-  StrClear(out);
+// Room for a drive, a directory, a separator and a name. The work buffers
+// are kept off the stack, which is small on some systems.
+constexpr int kWork = 2 * kSysPath + 8;
+static uint8_t Work[kWork], Folded[kWork];
+static SysPath Candidate;
+
+void FindOnPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
+                  const SysPath& list, SysPath& out) {
   if (p.IsFile(name)) {
-    StrAppendStr(out, name);
+    out = name;
     return;
   }
   int i = 0;
@@ -22,7 +29,7 @@ void FindOnPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
     // A separator at the very end adds no directory, except where an empty
     // entry is the current directory.
     more = j < list.len && (j + 1 < list.len || d.emptyIsCurrent);
-    uint8_t cand[kWork];
+    uint8_t* cand = Work;
     int n = 0;
     if (j == i && d.emptyIsCurrent) cand[n++] = '.';
     for (int k = i; k < j; k++) cand[n++] = list.text[k];
@@ -30,15 +37,14 @@ void FindOnPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
     const uint8_t last = n > 0 ? cand[n - 1] : 0;
     if (n == 0 || (last != d.separator && !(d.drives && last == ':'))) cand[n++] = d.separator;
     for (int k = 0; k < name.len; k++) cand[n++] = name.text[k];
-    if (n > 255) continue;
-    Str255 c;
-    StrClear(c);
-    StrAppendBytes(c, cand, n);
-    if (p.IsFile(c)) {
-      out = c;
+    if (n > d.longest) continue;
+    SysAssign(Candidate, cand, n);
+    if (p.IsFile(Candidate)) {
+      out = Candidate;
       return;
     }
   }
+  out.len = 0;
 }
 
 // The root of a drive: "C:" where there are drives, nothing where there are
@@ -47,12 +53,40 @@ static bool AtRoot(const PathDialect& d, const uint8_t* t, int n) {
   return d.drives ? n > 0 && t[n - 1] == ':' : n == 0;
 }
 
-void ExpandPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
-                  Str255& out) {
+// Where ".." belongs to the system, the end of the name's last ".."
+// component; 0 when it has none.
+static int AfterLastDotDot(const PathDialect& d, const SysPath& name) {
+  int last = 0;
+  const uint8_t sep = d.separator;
+  for (int i = 0; i + 1 < name.len; i++)
+    if (name.text[i] == '.' && name.text[i + 1] == '.' && (i == 0 || name.text[i - 1] == sep) &&
+        (i + 2 == name.len || name.text[i + 2] == sep))
+      last = i + 2;
+  return last;
+}
+
+void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
+                  SysPath& out) {
   // First pass: drive, directory, the rest of the name.
-  uint8_t buf[kWork];
+  uint8_t* buf = Work;
   int n = 0, k = 0, drive = 0;
-  if (d.drives) {
+  // Where ".." is the parent of what the system finds (a link to a folder
+  // elsewhere leads out of it), the name up to its last ".." is resolved by
+  // the system itself; what follows is only text.
+  const int dotDot = d.systemDotDot && p.RealDirectory != nullptr ? AfterLastDotDot(d, name) : 0;
+  bool resolved = false;
+  if (dotDot > 0) {
+    SysPath real;
+    SysPath prefix;
+    SysAssign(prefix, name.text, dotDot);
+    resolved = p.RealDirectory(prefix, real) && real.len > 0;
+    if (resolved) {
+      for (int i = 0; i < real.len; i++) buf[n++] = real.text[i];
+      if (buf[n - 1] == d.separator && dotDot < name.len) n--;  // the root, then "/rest"
+      k = dotDot;
+    }
+  }
+  if (!resolved && d.drives) {
     uint8_t letter;
     if (name.len >= 2 && name.text[1] == ':') {
       letter = name.text[0];
@@ -65,9 +99,9 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
     buf[n++] = letter;
     buf[n++] = ':';
   }
-  if (k == name.len || name.text[k] != d.separator) {
+  if (!resolved && (k == name.len || name.text[k] != d.separator)) {
     buf[n++] = d.separator;
-    Str255 dir;
+    SysPath dir;
     if (p.DriveDirectory(drive, dir)) {
       for (int i = 0; i < dir.len; i++) buf[n++] = dir.text[i];
       if (dir.len > 0) buf[n++] = d.separator;
@@ -77,7 +111,7 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
 
   // Second pass: case, then "." and ".." folded whenever a separator or the
   // end is reached.
-  uint8_t res[kWork];
+  uint8_t* res = Folded;
   int m = 0;
   const uint8_t sep = d.separator;
   for (int i = 0; i <= n; i++) {
@@ -99,6 +133,45 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
     }
   }
   if (AtRoot(d, res, m)) res[m++] = sep;
+  SysAssign(out, res, m < d.longest ? m : d.longest);
+}
+
+// The system's own path functions: the rules above over its dialect and
+// the backend's answers.
+static const PathProbe kSystemProbe = {SysIsFile, SysCurrentDrive, SysDriveDirectory,
+                                       SysRealDirectory};
+
+void FindOnPath(const SysPath& name, const Str255& list, SysPath& out) {
+  // The list's separators are ASCII, the same bytes in every system's set.
+  SysPath dirs;
+  dirs.len = 0;
+  if (Cp437ToSystem(list, reinterpret_cast<char*>(dirs.text), kSysPath))
+    while (dirs.text[dirs.len] != 0) dirs.len++;
+  FindOnPathIn(SystemPaths, kSystemProbe, name, dirs, out);
+}
+
+void ExpandPath(const SysPath& name, Str255& out) {
+  SysPath full;
+  ExpandPathIn(SystemPaths, kSystemProbe, name, full);
+  SystemToCp437(reinterpret_cast<const char*>(full.text), full.len, out);
+}
+
+// The drive's root form ("C:\" or "/"), then its directory, cut to the
+// capacity; a drive that cannot be read keeps the root form alone.
+void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
+  const PathDialect& d = SystemPaths;
+  const int n = drive == 0 ? SysCurrentDrive() : drive;
   StrClear(out);
-  StrAppendBytes(out, res, m);
+  if (d.drives) {
+    StrAppend(out, static_cast<uint8_t>(64 + n));
+    StrAppend(out, ':');
+  }
+  StrAppend(out, d.separator);
+  SysPath dir;
+  if (SysDriveDirectory(n, dir)) {
+    Str255 shown;
+    SystemToCp437(reinterpret_cast<const char*>(dir.text), dir.len, shown);
+    StrAppendStr(out, shown);
+  }
+  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity < 0 ? 0 : capacity);
 }

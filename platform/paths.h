@@ -1,19 +1,39 @@
 // The path search and the path expansion, written once over a dialect (how
-// paths are spelt) and a probe (what the file system answers).
+// paths are spelt) and a probe (what the file system answers). Names here
+// are in the system's own bytes, never turned into code page 437 on the
+// way: a name with a character that code page 437 lacks must still name
+// its file.
 #pragma once
 #include <cstdint>
 
 #include "platform/shortstr.h"
 
+// A name in the system's own bytes: room for 255 characters of up to four
+// bytes each. Storing more keeps the first bytes.
+constexpr int kSysPath = 1020;
+struct SysPath {
+  uint16_t len;
+  uint8_t text[kSysPath];
+};
+
+inline void SysAssign(SysPath& s, const uint8_t* bytes, int n) {
+  s.len = 0;
+  for (int i = 0; i < n && s.len < kSysPath; i++) s.text[s.len++] = bytes[i];
+}
+
 struct PathProbe {
   // True when the name is an existing file that is not a directory (nor a
   // volume label).
-  bool (*IsFile)(const Str255& name);
+  bool (*IsFile)(const SysPath& name);
   // The current drive, 1 = A; unused where there are no drives.
   int (*CurrentDrive)();
   // The drive's current directory without drive and leading separator (""
   // for the root); false when the drive cannot be read.
-  bool (*DriveDirectory)(int drive, Str255& out);
+  bool (*DriveDirectory)(int drive, SysPath& out);
+  // The system's own absolute name of a directory, ".." and links resolved
+  // as the system resolves them; false when it cannot tell. Used only where
+  // the dialect leaves ".." to the system; may be null elsewhere.
+  bool (*RealDirectory)(const SysPath& dir, SysPath& out);
 };
 
 struct PathDialect {
@@ -23,15 +43,18 @@ struct PathDialect {
   bool upperCase;         // expansion turns a-z into A-Z
   bool emptyIsCurrent;    // an empty list entry is the current directory,
                           // not the root
+  bool systemDotDot;      // ".." is the parent of what the system finds
+                          // (links followed), not a text rule
+  uint16_t longest;       // the longest name that is probed or expanded
 };
 
 extern const PathDialect kDosPaths;
 extern const PathDialect kPosixPaths;
 
-// A candidate longer than 255 characters is never a hit; it could only be
-// probed cut short, under another name.
-void FindOnPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
-                  const Str255& list, Str255& out);
-// The result is cut to 255 characters.
-void ExpandPathIn(const PathDialect& d, const PathProbe& p, const Str255& name,
-                  Str255& out);
+// A candidate longer than the dialect's longest name is never a hit; it
+// could only be probed cut short, under another name.
+void FindOnPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
+                  const SysPath& list, SysPath& out);
+// The result is cut to the dialect's longest name.
+void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
+                  SysPath& out);

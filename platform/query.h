@@ -1,8 +1,10 @@
 // The system queries. None fails: a refusal gives a fixed value (-1, "", or
-// the root form of a directory). Texts are code page 437 short strings.
+// the root form of a directory). Texts are code page 437 short strings;
+// the names of the path search are in the system's own bytes.
 #pragma once
 #include <cstdint>
 
+#include "platform/paths.h"
 #include "platform/shortstr.h"
 
 struct DateInfo {
@@ -46,12 +48,15 @@ uint16_t ScreenRows();
 // Low byte columns - 1, high byte rows - 1; filled by InitScreen.
 extern uint16_t ScreenMax;
 
-// The file name under which the program was started; "" when there is none.
-void ProgramPath(Str255& out);
+// The file name under which the program was started, in the system's own
+// bytes; "" when there is none.
+void ProgramPath(SysPath& out);
 
 // The first candidate (the name alone, then each directory of the list
-// followed by the name) that names an existing file, or "".
-void FindOnPath(const Str255& name, const Str255& list, Str255& out);
+// followed by the name) that names an existing file, or "". The name and
+// the result are in the system's own bytes, the list in code page 437.
+void FindOnPath(const SysPath& name, const Str255& list, SysPath& out);
 
-// The full name of a file, "." and ".." folded.
-void ExpandPath(const Str255& name, Str255& out);
+// The full name of a file (given in the system's own bytes), "." and ".."
+// folded, as code page 437 text cut to 255.
+void ExpandPath(const SysPath& name, Str255& out);

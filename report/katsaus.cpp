@@ -11,7 +11,8 @@
 #include "platform/textstream.h"
 
 static TextStream ReportStream;  // the whole report goes through it
-static Str255 DirBuf;            // the working directory, then the program's path
+static Str255 DirBuf;            // the working directory
+static SysPath Found;            // the program's file as found, in the system's bytes
 
 // The report, line by line, in code page 437 (0x84 is ä, 0x94 is ö).
 static const char kHeading[] =
@@ -63,8 +64,10 @@ static void PutDotted(uint16_t a, uint16_t b, uint16_t c);
 static void PutDiskKilobytes(int64_t bytes);
 
 void Katsaus() {
-  InitScreen();
+  // Breaks first: a Ctrl-C while the screen is measured ends the program
+  // with 255 like any other.
   TakeOverBreaks(kBreakKeyNoted);
+  InitScreen();
 
   OpenStdOutput(ReportStream);
   Check(kPlaceOpen, 0);
@@ -148,12 +151,15 @@ void Katsaus() {
   EndReportLine(14);
 
   {
-    Str255 program, list, full;
+    // The search and the expansion work on the system's own bytes; only
+    // the full name written is code page 437.
+    static SysPath program;
+    Str255 list, full;
     ProgramPath(program);
     EnvValue(name, list);
-    FindOnPath(program, list, DirBuf);
+    FindOnPath(program, list, Found);
     PutText(ReportStream, kProgram);
-    ExpandPath(DirBuf, full);
+    ExpandPath(Found, full);
     PutStr(ReportStream, full);
   }
   EndReportLine(15);

@@ -1,10 +1,15 @@
 // The locale's character set on POSIX. It is read from LC_ALL, LC_CTYPE and
 // LANG (the first one set), as setlocale would, without setlocale's cost:
-// the part after "." names it, and a locale that names none is UTF-8. UTF-8
-// is converted with the code page 437 table; any other set through iconv,
-// by way of Unicode code points.
+// the part after "." names it, and a locale that names none is UTF-8. Text
+// for a person at a terminal asks the C library instead when the name has
+// no set of its own (fi_FI is Latin-1 and fi_FI@euro Latin-9 in glibc), and
+// only then, so that a report to a file costs what it did. UTF-8 is
+// converted with the code page 437 table; any other set through iconv, by
+// way of Unicode code points.
 #include <errno.h>
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,9 +17,13 @@
 #include "platform/posix/posix.h"
 
 enum { kUnknown, kUtf8, kOther };
-static int Charset = kUnknown;
-static iconv_t FromSystem = reinterpret_cast<iconv_t>(-1);  // system -> code points
-static iconv_t ToSystem = reinterpret_cast<iconv_t>(-1);    // code points -> system
+struct Charset {
+  int kind;
+  iconv_t from;  // the set -> code points
+  iconv_t to;    // code points -> the set
+};
+static Charset SystemSet = {kUnknown, nullptr, nullptr};    // names, the environment
+static Charset TerminalSet = {kUnknown, nullptr, nullptr};  // a locale that names no set
 
 static bool NamesUtf8(const char* name) {
   char plain[16];
@@ -25,32 +34,57 @@ static bool NamesUtf8(const char* name) {
   return strcmp(plain, "utf8") == 0;
 }
 
-static int TheCharset() {
-  if (Charset != kUnknown) return Charset;
-  Charset = kUtf8;
-  const char* locale = nullptr;
+static void Open(Charset& c, const char* name) {
+  c.kind = kUtf8;
+  if (NamesUtf8(name)) return;
+  c.from = iconv_open("UCS-4LE", name);
+  c.to = iconv_open(name, "UCS-4LE");
+  if (c.from != reinterpret_cast<iconv_t>(-1) && c.to != reinterpret_cast<iconv_t>(-1))
+    c.kind = kOther;
+}
+
+static const char* LocaleName() {
   static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* var : kVariables) {
-    locale = getenv(var);
-    if (locale != nullptr && *locale != 0) break;
+    const char* locale = getenv(var);
+    if (locale != nullptr && *locale != 0) return locale;
   }
-  const char* dot = locale != nullptr ? strchr(locale, '.') : nullptr;
-  if (dot == nullptr) return Charset;
+  return "";
+}
+
+static Charset& TheCharset() {
+  if (SystemSet.kind != kUnknown) return SystemSet;
+  SystemSet.kind = kUtf8;
+  const char* dot = strchr(LocaleName(), '.');
+  if (dot == nullptr) return SystemSet;
   char name[64];
   int n = 0;
   for (const char* s = dot + 1; *s != 0 && *s != '@' && n < 63; s++) name[n++] = *s;
   name[n] = 0;
-  if (NamesUtf8(name)) return Charset;
-  FromSystem = iconv_open("UCS-4LE", name);
-  ToSystem = iconv_open(name, "UCS-4LE");
-  if (FromSystem != reinterpret_cast<iconv_t>(-1) && ToSystem != reinterpret_cast<iconv_t>(-1))
-    Charset = kOther;
-  return Charset;
+  Open(SystemSet, name);
+  return SystemSet;
+}
+
+// The set of the terminal: the one the locale's name gives, or, for a name
+// without one (other than C and POSIX), the one the C library has for it.
+// A locale the system does not have stays UTF-8.
+static Charset& TheTerminalCharset() {
+  if (TerminalSet.kind != kUnknown) return TerminalSet;
+  const char* locale = LocaleName();
+  if (*locale == 0 || strchr(locale, '.') != nullptr || strcmp(locale, "C") == 0 ||
+      strcmp(locale, "POSIX") == 0) {
+    TerminalSet = TheCharset();
+    return TerminalSet;
+  }
+  TerminalSet.kind = kUtf8;
+  if (setlocale(LC_CTYPE, "") != nullptr) Open(TerminalSet, nl_langinfo(CODESET));
+  setlocale(LC_CTYPE, "C");
+  return TerminalSet;
 }
 
 // Text in the system's set into code page 437 through iconv.
-static int DecodeOther(const uint8_t* in, int n, uint8_t* out, int cap, int* used,
-                       bool partialOk, bool* exact) {
+static int DecodeOther(iconv_t FromSystem, const uint8_t* in, int n, uint8_t* out, int cap,
+                       int* used, bool partialOk, bool* exact) {
   int k = 0;
   size_t left = static_cast<size_t>(n);
   char* src = reinterpret_cast<char*>(const_cast<uint8_t*>(in));
@@ -79,15 +113,15 @@ static int DecodeOther(const uint8_t* in, int n, uint8_t* out, int cap, int* use
   return k;
 }
 
-static int Decode(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool partialOk,
-                  bool* exact = nullptr) {
-  if (TheCharset() == kUtf8) return Utf8ToCp437(in, n, out, cap, used, partialOk, exact);
-  return DecodeOther(in, n, out, cap, used, partialOk, exact);
+static int Decode(const Charset& c, const uint8_t* in, int n, uint8_t* out, int cap, int* used,
+                  bool partialOk, bool* exact = nullptr) {
+  if (c.kind == kUtf8) return Utf8ToCp437(in, n, out, cap, used, partialOk, exact);
+  return DecodeOther(c.from, in, n, out, cap, used, partialOk, exact);
 }
 
 // Code page 437 bytes into the system's set through iconv; out has room for
 // 8 bytes per byte, and a glyph the set lacks becomes "?".
-static int EncodeOther(const uint8_t* in, int n, uint8_t* out) {
+static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out) {
   char* dst = reinterpret_cast<char*>(out);
   size_t room = static_cast<size_t>(n) * 8;
   iconv(ToSystem, nullptr, nullptr, nullptr, nullptr);
@@ -104,9 +138,9 @@ static int EncodeOther(const uint8_t* in, int n, uint8_t* out) {
   return static_cast<int>(dst - reinterpret_cast<char*>(out));
 }
 
-static int Encode(const uint8_t* in, int n, uint8_t* out) {
-  if (TheCharset() == kUtf8) return Cp437ToUtf8(in, n, out);
-  return EncodeOther(in, n, out);
+static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out) {
+  if (c.kind == kUtf8) return Cp437ToUtf8(in, n, out);
+  return EncodeOther(c.to, in, n, out);
 }
 
 bool SystemToCp437(const char* text, int n, Str255& out) {
@@ -116,21 +150,24 @@ bool SystemToCp437(const char* text, int n, Str255& out) {
   int used = 0;
   bool exact = true;
   out.len = static_cast<uint8_t>(
-      Decode(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, cut, &exact));
+      Decode(TheCharset(), reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, cut,
+             &exact));
   return exact;
 }
 
 bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   uint8_t wide[255 * 8];
-  const int n = Encode(text.text, text.len, wide);
+  const int n = Encode(TheCharset(), text.text, text.len, wide);
   if (n >= cap) return false;
   memcpy(out, wide, static_cast<size_t>(n));
   out[n] = 0;
   return true;
 }
 
-int ToTerminal(const uint8_t* in, int n, uint8_t* out) { return Encode(in, n, out); }
+int ToTerminal(const uint8_t* in, int n, uint8_t* out) {
+  return Encode(TheTerminalCharset(), in, n, out);
+}
 
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used) {
-  return Decode(in, n, out, cap, used, true);
+  return Decode(TheTerminalCharset(), in, n, out, cap, used, true);
 }

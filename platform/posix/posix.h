@@ -14,3 +14,7 @@ int ToTerminal(const uint8_t* in, int n, uint8_t* out);
 // Bytes typed at the terminal into code page 437; an incomplete character at
 // the end is left unread (*used tells how far it got).
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used);
+
+// a * b, or the largest signed 64-bit count when the product is larger: a
+// file system of 8 EiB and more.
+int64_t SaturatedProduct(uint64_t a, uint64_t b);

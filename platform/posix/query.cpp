@@ -4,6 +4,7 @@
 #include "platform/query.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
@@ -15,8 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
-#include "platform/paths.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 
 extern char** environ;
@@ -43,7 +43,7 @@ ClockInfo GetClock() {
 
 // The memory the kernel reports as available to a new program, in bytes:
 // MemAvailable of /proc/meminfo, else the free memory that sysinfo tells.
-static int64_t AvailableMemory() {
+int64_t SysAvailableMemory() {
   char text[512];
   const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   const ssize_t n = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
@@ -58,39 +58,56 @@ static int64_t AvailableMemory() {
   return static_cast<int64_t>(si.freeram) * si.mem_unit;
 }
 
-int32_t FreeMemory() {
-  constexpr int64_t kMost = 655360;  // the most a program's working memory had
-  const int64_t avail = AvailableMemory();
-  return static_cast<int32_t>(avail < kMost ? avail : kMost);
-}
-
 // The free or total bytes of the current directory's file system; -1 for any
 // other drive, when it cannot be read, or when it reports no blocks at all.
 static int64_t Disk(uint8_t drive, bool free) {
   struct statvfs vs;
   if (drive != 0 || statvfs(".", &vs) != 0 || vs.f_blocks == 0) return -1;
-  return static_cast<int64_t>(free ? vs.f_bavail : vs.f_blocks) *
-         static_cast<int64_t>(vs.f_frsize);
+  return SaturatedProduct(free ? vs.f_bavail : vs.f_blocks, vs.f_frsize);
+}
+
+int64_t SaturatedProduct(uint64_t a, uint64_t b) {
+  constexpr uint64_t kMost = 0x7FFFFFFFFFFFFFFF;
+  uint64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product) || product > kMost) return static_cast<int64_t>(kMost);
+  return static_cast<int64_t>(product);
 }
 
 int64_t DiskFreeBytes(uint8_t drive) { return Disk(drive, true); }
 int64_t DiskSizeBytes(uint8_t drive) { return Disk(drive, false); }
 
-// The current directory without its leading "/"; false when it cannot be had.
-static bool CurrentDir(Str255& out) {
-  char path[4096];
-  StrClear(out);
-  if (getcwd(path, sizeof path) == nullptr || path[0] != '/') return false;
-  SystemToCp437(path + 1, static_cast<int>(strlen(path + 1)), out);
+// Room for a working directory deeper than the kernel's own limit of one
+// page: the C library then finds it by walking up the tree.
+static char Cwd[65536];
+
+int SysCurrentDrive() { return 0; }
+
+bool SysDriveDirectory(int drive, SysPath& out) {
+  out.len = 0;
+  if (drive != 0 || getcwd(Cwd, sizeof Cwd) == nullptr || Cwd[0] != '/') return false;
+  SysAssign(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
   return true;
 }
 
-void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
-  Str255 dir;
-  StrAssignText(out, "/");
-  if (drive == 0 && CurrentDir(dir)) StrAppendStr(out, dir);
-  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity);
+bool SysRealDirectory(const SysPath& dir, SysPath& out) {
+  char name[kSysPath + 1], real[PATH_MAX];
+  memcpy(name, dir.text, dir.len);
+  name[dir.len] = 0;
+  if (realpath(name, real) == nullptr) return false;
+  SysAssign(out, reinterpret_cast<const uint8_t*>(real), static_cast<int>(strlen(real)));
+  return true;
 }
+
+bool SysIsFile(const SysPath& name) {
+  char path[kSysPath + 1];
+  struct stat st;
+  if (name.len == 0 || memchr(name.text, 0, name.len) != nullptr) return false;
+  memcpy(path, name.text, name.len);
+  path[name.len] = 0;
+  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+const PathDialect& SystemPaths = kPosixPaths;
 
 int32_t EnvEntryCount() {
   int32_t n = 0;
@@ -98,15 +115,15 @@ int32_t EnvEntryCount() {
   return n;
 }
 
-void EnvEntry(int32_t i, Str255& out) {
-  StrClear(out);
-  if (i < 1 || environ == nullptr) return;
+int SysEnvEntry(int32_t i, const uint8_t** bytes) {
+  if (i < 1 || environ == nullptr) return -1;
   for (int32_t k = 0; environ[k] != nullptr; k++) {
     if (k == i - 1) {
-      SystemToCp437(environ[k], static_cast<int>(strlen(environ[k])), out);
-      return;
+      *bytes = reinterpret_cast<const uint8_t*>(environ[k]);
+      return static_cast<int>(strlen(environ[k]));
     }
   }
+  return -1;
 }
 
 // The leading number of text, at most 255; text moves past it.
@@ -131,7 +148,7 @@ static bool WindowSize(int fd, struct winsize& ws) {
   return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
 }
 
-void InitScreen() {
+bool SysScreenSize(int* columns, int* rows) {
   struct winsize ws = {};
   bool known = false;
   const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -140,34 +157,15 @@ void InitScreen() {
     close(tty);
   }
   if (!known) known = WindowSize(1, ws) || WindowSize(2, ws);
-  int cols = known ? ws.ws_col : 80, rows = known ? ws.ws_row : 25;
-  if (cols > 256) cols = 256;
-  if (rows > 256) rows = 256;
-  ScreenMax = static_cast<uint16_t>(((rows - 1) << 8) | (cols - 1));
+  *columns = ws.ws_col;
+  *rows = ws.ws_row;
+  return known;
 }
 
-void ProgramPath(Str255& out) {
-  StrClear(out);
+// The name the kernel was given to start the program, as it was given.
+void ProgramPath(SysPath& out) {
+  out.len = 0;
   const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   if (name == nullptr && ProgramArgCount > 0) name = ProgramArgs[0];
-  if (name != nullptr) SystemToCp437(name, static_cast<int>(strlen(name)), out);
+  if (name != nullptr) SysAssign(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
 }
-
-static bool IsFile(const Str255& name) {
-  char path[4096];
-  struct stat st;
-  return name.len > 0 && Cp437ToSystem(name, path, sizeof path) && stat(path, &st) == 0 &&
-         !S_ISDIR(st.st_mode);
-}
-
-static int NoDrive() { return 0; }
-
-static bool DriveDirectory(int, Str255& out) { return CurrentDir(out); }
-
-static const PathProbe kProbe = {IsFile, NoDrive, DriveDirectory};
-
-void FindOnPath(const Str255& name, const Str255& list, Str255& out) {
-  FindOnPathIn(kPosixPaths, kProbe, name, list, out);
-}
-
-void ExpandPath(const Str255& name, Str255& out) { ExpandPathIn(kPosixPaths, kProbe, name, out); }

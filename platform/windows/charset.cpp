@@ -35,3 +35,19 @@ bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   out[n] = 0;
   return true;
 }
+
+void WideToSystem(const wchar_t* text, int n, SysPath& out) {
+  const int k = n > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, n, reinterpret_cast<char*>(out.text),
+                                            kSysPath, nullptr, nullptr)
+                      : 0;
+  out.len = static_cast<uint16_t>(k > 0 ? k : 0);
+}
+
+bool SystemToWide(const SysPath& text, wchar_t* out, int cap) {
+  const int n = text.len > 0 ? MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(text.text),
+                                                   text.len, out, cap - 1)
+                             : 0;
+  if (text.len > 0 && n <= 0) return false;
+  out[n] = 0;
+  return true;
+}

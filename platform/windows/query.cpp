@@ -3,7 +3,7 @@
 // the console window's size.
 #include "platform/query.h"
 
-#include "platform/paths.h"
+#include "platform/backend.h"
 #include "platform/windows/windows.h"
 
 DateInfo GetDateInfo() {
@@ -18,16 +18,16 @@ ClockInfo GetClock() {
   return {t.wHour, t.wMinute, t.wSecond};
 }
 
-int32_t FreeMemory() {
-  constexpr DWORDLONG kMost = 655360;  // the most a program's working memory had
+int64_t SysAvailableMemory() {
+  constexpr DWORDLONG kMost = 0x7FFFFFFFFFFFFFFF;
   MEMORYSTATUSEX m;
   m.dwLength = sizeof m;
   if (!GlobalMemoryStatusEx(&m)) return 0;
-  return static_cast<int32_t>(m.ullAvailPhys < kMost ? m.ullAvailPhys : kMost);
+  return static_cast<int64_t>(m.ullAvailPhys < kMost ? m.ullAvailPhys : kMost);
 }
 
 // The current drive, 1 = A; 0 when the current directory has no letter.
-static int CurrentDrive() {
+int SysCurrentDrive() {
   wchar_t dir[MAX_PATH];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH, dir);
   if (n < 2 || n >= MAX_PATH || dir[1] != L':') return 0;
@@ -52,7 +52,7 @@ int64_t DiskSizeBytes(uint8_t drive) { return Disk(drive, false); }
 // at the root; false when the drive cannot be read.
 static bool DriveDir(int drive, wchar_t* full, DWORD cap) {
   DWORD n;
-  if (drive == 0 || drive == CurrentDrive()) {
+  if (drive == 0 || drive == SysCurrentDrive()) {
     n = GetCurrentDirectoryW(cap, full);
   } else {
     if (drive < 1 || drive > 26) return false;
@@ -64,21 +64,6 @@ static bool DriveDir(int drive, wchar_t* full, DWORD cap) {
   if (n == 0 || n >= cap) return false;
   if (n > 3 && full[n - 1] == L'\\') full[n - 1] = 0;
   return true;
-}
-
-void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
-  wchar_t full[1024];
-  const int d = drive == 0 ? CurrentDrive() : drive;
-  if (DriveDir(drive, full, 1024)) {
-    int n = 0;
-    while (full[n] != 0) n++;
-    WideToCp437(full, n, out);
-  } else {
-    StrClear(out);
-    StrAppend(out, static_cast<uint8_t>(64 + d));
-    StrAppendText(out, ":\\");
-  }
-  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity);
 }
 
 // Walks the environment to entry i (from 1), leaving out the hidden entries
@@ -101,13 +86,19 @@ int32_t EnvEntryCount() {
   return WalkEnvironment([](int32_t, const wchar_t*, int) { return true; });
 }
 
-void EnvEntry(int32_t i, Str255& out) {
-  StrClear(out);
-  WalkEnvironment([&](int32_t k, const wchar_t* e, int n) {
+// The entry as UTF-8, the narrow system text, kept until the next call.
+static uint8_t Entry[32768 * 3];
+
+int SysEnvEntry(int32_t i, const uint8_t** bytes) {
+  int n = -1;
+  WalkEnvironment([&](int32_t k, const wchar_t* e, int len) {
     if (k != i) return true;
-    WideToCp437(e, n, out);
+    n = WideCharToMultiByte(CP_UTF8, 0, e, len, reinterpret_cast<char*>(Entry),
+                            static_cast<int>(sizeof Entry), nullptr, nullptr);
     return false;
   });
+  *bytes = Entry;
+  return n;
 }
 
 uint16_t GetDosVersion() {
@@ -126,49 +117,43 @@ uint16_t GetDosVersion() {
   return static_cast<uint16_t>(major | (minor << 8));
 }
 
-void InitScreen() {
+bool SysScreenSize(int* columns, int* rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  int cols = 80, rows = 25;
-  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) ||
-      GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
-    cols = info.srWindow.Right - info.srWindow.Left + 1;
-    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  }
-  cols = cols < 1 ? 1 : cols > 256 ? 256 : cols;
-  rows = rows < 1 ? 1 : rows > 256 ? 256 : rows;
-  ScreenMax = static_cast<uint16_t>(((rows - 1) << 8) | (cols - 1));
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) &&
+      !GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return false;
+  *columns = info.srWindow.Right - info.srWindow.Left + 1;
+  *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  return true;
 }
 
-void ProgramPath(Str255& out) {
+void ProgramPath(SysPath& out) {
   wchar_t name[1024];
   const DWORD n = GetModuleFileNameW(nullptr, name, 1024);
-  StrClear(out);
-  if (n > 0 && n < 1024) WideToCp437(name, static_cast<int>(n), out);
+  out.len = 0;
+  if (n > 0 && n < 1024) WideToSystem(name, static_cast<int>(n), out);
 }
 
-static bool IsFile(const Str255& name) {
-  wchar_t wide[256];
-  if (name.len == 0 || !Cp437ToWide(name, wide, 256)) return false;
+bool SysIsFile(const SysPath& name) {
+  wchar_t wide[1024];
+  if (name.len == 0 || !SystemToWide(name, wide, 1024)) return false;
   const DWORD a = GetFileAttributesW(wide);
   // Neither a directory (10h) nor a volume label (08h).
   return a != INVALID_FILE_ATTRIBUTES && (a & 0x18) == 0;
 }
 
-static bool DriveDirectory(int drive, Str255& out) {
+bool SysDriveDirectory(int drive, SysPath& out) {
   wchar_t full[1024];
-  StrClear(out);
+  out.len = 0;
   if (!DriveDir(drive, full, 1024)) return false;
   int n = 0;
   while (full[n] != 0) n++;
   // Without "X:\", as the path of a drive's directory is kept.
-  if (n >= 3) WideToCp437(full + 3, n - 3, out);
+  if (n >= 3) WideToSystem(full + 3, n - 3, out);
   return true;
 }
 
-static const PathProbe kProbe = {IsFile, CurrentDrive, DriveDirectory};
+// ".." is folded by the text rules of the drive-letter dialect.
+bool SysRealDirectory(const SysPath&, SysPath&) { return false; }
 
-void FindOnPath(const Str255& name, const Str255& list, Str255& out) {
-  FindOnPathIn(kDosPaths, kProbe, name, list, out);
-}
-
-void ExpandPath(const Str255& name, Str255& out) { ExpandPathIn(kDosPaths, kProbe, name, out); }
+const PathDialect& SystemPaths = kDosPaths;

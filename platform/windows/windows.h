@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/paths.h"
 #include "platform/shortstr.h"
 
 // The system's error number (GetLastError) as this system's own.
@@ -13,6 +14,11 @@ int MapError(DWORD e);
 // cut to 255; and back, NUL-ended, false when it does not fit in cap.
 void WideToCp437(const wchar_t* text, int n, Str255& out);
 bool Cp437ToWide(const Str255& text, wchar_t* out, int cap);
+// UTF-16 text as the narrow system text (UTF-8), empty when it does not
+// fit; and back,
+// NUL-ended, false when it does not fit in cap.
+void WideToSystem(const wchar_t* text, int n, SysPath& out);
+bool SystemToWide(const SysPath& text, wchar_t* out, int cap);
 
 // The command line after the program's name: past its closing quote, or up
 // to the first blank.

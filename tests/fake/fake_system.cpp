@@ -1,6 +1,7 @@
 // The platform's system functions over the test values of Fake.
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -29,10 +30,6 @@ void ResetFake() {
 static void Assign(Str255& out, const std::string& s) {
   StrClear(out);
   StrAppendBytes(out, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-}
-
-static std::string Text(const Str255& s) {
-  return std::string(reinterpret_cast<const char*>(s.text), s.len);
 }
 
 void SetProgramStart(int, char**) {}
@@ -107,7 +104,7 @@ ClockInfo GetClock() {
   return Fake.clock;
 }
 
-int32_t FreeMemory() {
+int64_t SysAvailableMemory() {
   Fake.calls.push_back("FreeMemory");
   return Fake.freeMemory;
 }
@@ -122,39 +119,47 @@ int64_t DiskSizeBytes(uint8_t drive) {
   return drive == 0 ? Fake.diskSize : -1;
 }
 
-static bool FakeIsFile(const Str255& name) {
-  Fake.probed.push_back(Text(name));
-  return Fake.files.count(Text(name)) != 0;
+static void AssignPath(SysPath& out, const std::string& s) {
+  SysAssign(out, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
 }
 
-static int FakeCurrentDrive() { return Fake.currentDrive; }
+static bool FakeIsFile(const SysPath& name) {
+  const std::string n(reinterpret_cast<const char*>(name.text), name.len);
+  Fake.calls.push_back("IsFile");
+  Fake.probed.push_back(n);
+  return Fake.files.count(n) != 0;
+}
 
-static bool FakeDriveDirectory(int drive, Str255& out) {
+static int FakeCurrentDrive() {
+  Fake.calls.push_back("CurrentDrive");
+  return Fake.currentDrive;
+}
+
+static bool FakeDriveDirectory(int drive, SysPath& out) {
   const auto d = Fake.driveDirs.find(drive);
   if (d == Fake.driveDirs.end()) return false;
-  Assign(out, d->second);
+  AssignPath(out, d->second);
   return true;
 }
 
-const PathProbe FakeProbe = {FakeIsFile, FakeCurrentDrive, FakeDriveDirectory};
+const PathProbe FakeProbe = {FakeIsFile, FakeCurrentDrive, FakeDriveDirectory, nullptr};
 
-void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
-  Fake.calls.push_back("CurrentDirectory");
-  const int d = drive == 0 ? Fake.currentDrive : drive;
-  Assign(out, std::string(1, static_cast<char>(64 + d)) + ":\\");
-  Str255 dir;
-  if (FakeDriveDirectory(d, dir)) StrAppendStr(out, dir);
-  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity);
-}
+// The fake system's names are spelt as on DOS, and its ".." is text.
+const PathDialect& SystemPaths = kDosPaths;
+bool SysIsFile(const SysPath& name) { return FakeIsFile(name); }
+int SysCurrentDrive() { return FakeCurrentDrive(); }
+bool SysDriveDirectory(int drive, SysPath& out) { return FakeDriveDirectory(drive, out); }
+bool SysRealDirectory(const SysPath&, SysPath&) { return false; }
 
 int32_t EnvEntryCount() {
   return static_cast<int32_t>(Fake.environment.size());
 }
 
-void EnvEntry(int32_t i, Str255& out) {
-  StrClear(out);
-  if (i >= 1 && static_cast<size_t>(i) <= Fake.environment.size())
-    Assign(out, Fake.environment[static_cast<size_t>(i - 1)]);
+int SysEnvEntry(int32_t i, const uint8_t** bytes) {
+  if (i < 1 || static_cast<size_t>(i) > Fake.environment.size()) return -1;
+  const std::string& e = Fake.environment[static_cast<size_t>(i - 1)];
+  *bytes = reinterpret_cast<const uint8_t*>(e.data());
+  return static_cast<int>(e.size());
 }
 
 uint16_t GetDosVersion() {
@@ -162,22 +167,14 @@ uint16_t GetDosVersion() {
   return Fake.version;
 }
 
-void InitScreen() {
+bool SysScreenSize(int* columns, int* rows) {
   Fake.calls.push_back("InitScreen");
-  ScreenMax = static_cast<uint16_t>(((Fake.rows - 1) << 8) | (Fake.columns - 1));
+  *columns = Fake.columns;
+  *rows = Fake.rows;
+  return true;
 }
 
-void ProgramPath(Str255& out) {
+void ProgramPath(SysPath& out) {
   Fake.calls.push_back("ProgramPath");
-  Assign(out, Fake.programPath);
-}
-
-void FindOnPath(const Str255& name, const Str255& list, Str255& out) {
-  Fake.calls.push_back("FindOnPath");
-  FindOnPathIn(kDosPaths, FakeProbe, name, list, out);
-}
-
-void ExpandPath(const Str255& name, Str255& out) {
-  Fake.calls.push_back("ExpandPath");
-  ExpandPathIn(kDosPaths, FakeProbe, name, out);
+  AssignPath(out, Fake.programPath);
 }

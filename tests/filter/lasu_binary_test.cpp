@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -208,6 +209,11 @@ const FilterCase kFilterCases[] = {
     {"?? filters", {"??"}, "\x84", "\xcc"},
     {"?x filters", {"?x"}, "\x84", "\xcc"},
     {"? and x in one argument are two words", {"? x"}, "\x84", "\xcc"},
+    // A character without a code page 437 form is shown as "?", but is not one.
+    {"the euro sign filters", {"\xe2\x82\xac"}, "\x84", "\xcc"},
+    {"a byte that is no character filters", {"\xff"}, "\x84", "\xcc"},
+    {"an emoji filters", {"\xf0\x9f\x98\x80"}, "\x84", "\xcc"},
+    {"a full-width question mark filters", {"\xef\xbc\x9f"}, "\x84", "\xcc"},
 };
 
 void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.why; }
@@ -343,6 +349,20 @@ TEST(LasuFailures, FullDiskEndsWith101) {
   ExpectStopAtFirstWrite(full, {"/dev/full in a Latin-1 locale", 101,
                                 "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n",
                                 {"LC_ALL=fi_FI.ISO-8859-1"}});
+  close(full);
+}
+
+// A locale whose name gives no set: the line is in the one the C library
+// has for it, Latin-9 for fi_FI@euro.
+TEST(LasuFailures, MessageInALocaleThatNamesNoCharset) {
+  if (setlocale(LC_CTYPE, "fi_FI@euro") == nullptr)
+    GTEST_SKIP() << "locale fi_FI@euro is not generated (localedef -i fi_FI@euro -f ISO-8859-15 fi_FI@euro)";
+  setlocale(LC_CTYPE, "C");
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ExpectStopAtFirstWrite(full, {"/dev/full in fi_FI@euro", 101,
+                                "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n",
+                                {"LC_ALL=fi_FI@euro"}});
   close(full);
 }
 

@@ -18,6 +18,12 @@ static Str255 Piece(const std::string& s) {
   return r;
 }
 
+static SysPath Name(const std::string& s) {
+  SysPath r;
+  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return r;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -54,24 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Str255 out;
   EnvValue(Piece(parts[3]), out);
-  if (out.len > 0) {  // a value is the end of an entry, just after an "="
+  if (out.len > 0) {  // a value is the rest of an entry after an "=", cut to 255
     bool inEntry = false;
     const std::string v(reinterpret_cast<char*>(out.text), out.len);
-    for (const std::string& e : Fake.environment) {
-      const std::string cut = e.substr(0, 255);
-      inEntry |= cut.size() > v.size() && cut.compare(cut.size() - v.size(), v.size(), v) == 0 &&
-                 cut[cut.size() - v.size() - 1] == '=';
+    for (std::string e : Fake.environment) {
+      for (char& c : e)
+        if (c == '\xFF') c = '?';  // the fake system's character without a form
+      for (size_t at = e.find('='); at != std::string::npos; at = e.find('=', at + 1))
+        inEntry |= e.compare(at + 1, 255, v) == 0;
     }
     if (!inEntry) abort();
   }
 
   const PathDialect& d = (data[0] & 1) != 0 ? kDosPaths : kPosixPaths;
-  FindOnPathIn(d, FakeProbe, Piece(parts[3]), Piece(parts[1]), out);
-  if (out.len > 0 && Fake.files.count(std::string(reinterpret_cast<char*>(out.text), out.len)) == 0)
+  SysPath found;
+  FindOnPathIn(d, FakeProbe, Name(parts[3]), Name(parts[1]), found);
+  if (found.len > 0 &&
+      Fake.files.count(std::string(reinterpret_cast<char*>(found.text), found.len)) == 0)
     abort();  // a hit is a name the probe said was a file
-  ExpandPathIn(d, FakeProbe, Piece(parts[3]), out);
-  if (out.len == 0) abort();  // there is always at least the root
-  ExpandPathIn(kDosPaths, FakeProbe, Piece(parts[0]), out);
-  if (out.len < 3 || out.text[1] != ':') abort();
+  ExpandPathIn(d, FakeProbe, Name(parts[3]), found);
+  if (found.len == 0 || found.len > d.longest) abort();  // at least the root, at most the longest
+  ExpandPathIn(kDosPaths, FakeProbe, Name(parts[0]), found);
+  if (found.len < 3 || found.text[1] != ':') abort();
   return 0;
 }

@@ -38,8 +38,8 @@ TEST(FindOnPath, DosDialect) {
   for (const SearchCase& c : cases) {
     DosDrives();
     for (const std::string& f : c.files) Fake.files.insert(f);
-    Str255 out;
-    FindOnPathIn(kDosPaths, FakeProbe, S(c.name), S(c.list), out);
+    SysPath out;
+    FindOnPathIn(kDosPaths, FakeProbe, P(c.name), P(c.list), out);
     EXPECT_EQ(T(out), c.found) << c.why;
     EXPECT_EQ(Fake.probed, c.probed) << c.why;
   }
@@ -48,8 +48,8 @@ TEST(FindOnPath, DosDialect) {
 TEST(FindOnPath, CandidatePast255IsNeverProbed) {
   DosDrives();
   const std::string dir(250, 'D');
-  Str255 out;
-  FindOnPathIn(kDosPaths, FakeProbe, S("X.EXE"), S(dir + ";C:\\"), out);
+  SysPath out;
+  FindOnPathIn(kDosPaths, FakeProbe, P("X.EXE"), P(dir + ";C:\\"), out);
   EXPECT_EQ(Fake.probed, (std::vector<std::string>{"X.EXE", "C:\\X.EXE"}));
 }
 
@@ -65,8 +65,8 @@ TEST(FindOnPath, PosixDialect) {
   for (const SearchCase& c : cases) {
     DosDrives();
     for (const std::string& f : c.files) Fake.files.insert(f);
-    Str255 out;
-    FindOnPathIn(kPosixPaths, FakeProbe, S(c.name), S(c.list), out);
+    SysPath out;
+    FindOnPathIn(kPosixPaths, FakeProbe, P(c.name), P(c.list), out);
     EXPECT_EQ(T(out), c.found) << c.why;
     EXPECT_EQ(Fake.probed, c.probed) << c.why;
   }
@@ -97,8 +97,8 @@ TEST(ExpandPath, DosDialect) {
   };
   for (const ExpandCase& c : cases) {
     DosDrives();
-    Str255 out;
-    ExpandPathIn(kDosPaths, FakeProbe, S(c.name), out);
+    SysPath out;
+    ExpandPathIn(kDosPaths, FakeProbe, P(c.name), out);
     EXPECT_EQ(T(out), c.full) << c.why << " (" << c.name << ")";
   }
 }
@@ -118,8 +118,8 @@ TEST(ExpandPath, PosixDialect) {
     DosDrives();
     Fake.driveDirs = {{0, "home/user"}};
     Fake.currentDrive = 0;
-    Str255 out;
-    ExpandPathIn(kPosixPaths, FakeProbe, S(c.name), out);
+    SysPath out;
+    ExpandPathIn(kPosixPaths, FakeProbe, P(c.name), out);
     EXPECT_EQ(T(out), c.full) << c.why << " (" << c.name << ")";
   }
 }
@@ -127,8 +127,8 @@ TEST(ExpandPath, PosixDialect) {
 TEST(ExpandPath, ResultIsCutTo255) {
   DosDrives();
   Fake.driveDirs[3] = std::string(200, 'D');
-  Str255 out;
-  ExpandPathIn(kDosPaths, FakeProbe, S(std::string(200, 'n')), out);
+  SysPath out;
+  ExpandPathIn(kDosPaths, FakeProbe, P(std::string(200, 'n')), out);
   EXPECT_EQ(out.len, 255);
   EXPECT_EQ(T(out).substr(0, 4), "C:\\D");
 }

@@ -39,18 +39,19 @@ TEST(PosixBackend, PathSearchFindsFilesNeverDirectories) {
   std::ofstream(d.path + "/p\xc3\xa4\xc3\xa4") << "x";  // pää, in UTF-8
   mkdir((d.path + "/x.exe").c_str(), 0700);
   ASSERT_EQ(chdir("/"), 0);
-  Str255 out;
-  FindOnPath(S("x.exe"), S(d.path), out);
+  SysPath out;
+  Str255 full;
+  FindOnPath(P("x.exe"), S(d.path), out);
   EXPECT_EQ(T(out), "") << "a directory is never a hit";
-  FindOnPath(S("ohjelma"), S("/nonexistent:" + d.path), out);
+  FindOnPath(P("ohjelma"), S("/nonexistent:" + d.path), out);
   EXPECT_EQ(T(out), d.path + "/ohjelma");
-  FindOnPath(S("p\x84\x84"), S(d.path), out);
-  EXPECT_EQ(T(out), d.path + "/p\x84\x84") << "the name goes back to the system in its own set";
+  FindOnPath(P("p\xc3\xa4\xc3\xa4"), S(d.path), out);
+  EXPECT_EQ(T(out), d.path + "/p\xc3\xa4\xc3\xa4") << "the name is searched in the system's own bytes";
   ASSERT_EQ(chdir(d.path.c_str()), 0);
-  FindOnPath(S("ohjelma"), S(""), out);
+  FindOnPath(P("ohjelma"), S(""), out);
   EXPECT_EQ(T(out), "ohjelma") << "the name alone, in the current directory";
-  ExpandPath(out, out);
-  EXPECT_EQ(T(out), d.path + "/ohjelma");
+  ExpandPath(out, full);
+  EXPECT_EQ(T(full), d.path + "/ohjelma");
 }
 
 TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
@@ -60,8 +61,9 @@ TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
   Str255 out;
   CurrentDirectory(0, 255, out);
   EXPECT_EQ(T(out), d.path + "/alas");
-  ExpandPath(S(".."), out);
-  EXPECT_EQ(T(out), d.path);
+  Str255 full;
+  ExpandPath(P(".."), full);
+  EXPECT_EQ(T(full), d.path);
   CurrentDirectory(0, 5, out);
   EXPECT_EQ(T(out), d.path.substr(0, 5)) << "cut to the capacity";
   CurrentDirectory(3, 255, out);
@@ -69,6 +71,50 @@ TEST(PosixBackend, CurrentDirectoryAndItsRootForm) {
   ASSERT_EQ(rmdir((d.path + "/alas").c_str()), 0);
   CurrentDirectory(0, 255, out);
   EXPECT_EQ(T(out), "/") << "a removed directory";
+}
+
+// ".." is the parent of what the system finds: after a link to a folder
+// elsewhere it leads out of the link's target. A name the system cannot
+// resolve is folded as text.
+TEST(PosixBackend, ExpansionLeavesDotDotToTheSystem) {
+  TempDir d;
+  ASSERT_EQ(mkdir((d.path + "/real").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((d.path + "/real/sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("real/sub", (d.path + "/lnk").c_str()), 0);
+  ASSERT_EQ(chdir(d.path.c_str()), 0);
+  const struct {
+    const char* name;
+    std::string full;
+  } cases[] = {
+      {"lnk/../x", d.path + "/real/x"},
+      {"lnk/../../lnk/./y", d.path + "/lnk/y"},
+      {"lnk/x", d.path + "/lnk/x"},
+      {"nowhere/../x", d.path + "/x"},
+      {"/..", "/"},
+      {"..", d.path.substr(0, d.path.rfind('/'))},
+  };
+  for (const auto& c : cases) {
+    Str255 full;
+    ExpandPath(P(c.name), full);
+    EXPECT_EQ(T(full), c.full) << c.name;
+  }
+}
+
+// The disk figures: a product past the largest signed 64-bit count (a file
+// system of 8 EiB and more) stops at that count.
+TEST(PosixBackend, DiskFiguresSaturate) {
+  const struct {
+    uint64_t a, b;
+    int64_t product;
+  } cases[] = {
+      {4096, 1000, 4096000},
+      {0, UINT64_MAX, 0},
+      {uint64_t{1} << 31, uint64_t{1} << 31, int64_t{1} << 62},
+      {4096, uint64_t{1} << 51, INT64_MAX},  // 8 EiB exactly
+      {4096, (uint64_t{1} << 51) - 1, INT64_MAX - 4095},
+      {UINT64_MAX, 2, INT64_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaturatedProduct(c.a, c.b), c.product) << c.a << " * " << c.b;
 }
 
 TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
@@ -85,7 +131,9 @@ TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
   EXPECT_EQ(T(out), "p\x84\x84sy");
   setenv("KATSAUS_PITKA", std::string(300, 'x').c_str(), 1);
   EnvValue(S("KATSAUS_PITKA"), out);
-  EXPECT_EQ(out.len, 255 - 14) << "the entry, name and all, is cut to 255";
+  EXPECT_EQ(T(out), std::string(255, 'x')) << "the value is cut to 255 on its own";
+  EnvEntry(EnvEntryCount(), out);
+  EXPECT_EQ(T(out), "KATSAUS_PITKA=" + std::string(255 - 14, 'x')) << "and so is the entry";
 }
 
 TEST(PosixBackend, DiskVersionAndMemory) {

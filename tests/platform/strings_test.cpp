@@ -144,10 +144,10 @@ TEST(EnvValue, LooksUpTheKeyByteForByte) {
   ResetFake();
   const std::string long40(40, 'V');
   Fake.environment = {"Path=lower", "PATHX=x", "PATH=C:\\DOS", "EMPTY=", "A=1=2",
-                      std::string(31, 'V') + "=thirty-one"};
+                      std::string(31, 'V') + "=thirty-one", "LONG=" + std::string(300, 'v')};
   struct {
     std::string name;
-    const char* value;
+    std::string value;
     const char* why;
   } cases[] = {
       {"PATH", "C:\\DOS", "the first entry whose start is the key"},
@@ -159,6 +159,7 @@ TEST(EnvValue, LooksUpTheKeyByteForByte) {
       {"A", "1=2", "the rest after the first ="},
       {long40, "thirty-one", "a long name is cut to 31 characters"},
       {"\x84", "", "bytes above 127 unchanged"},
+      {"LONG", std::string(255, 'v'), "a value is cut to 255 on its own, not with its name"},
   };
   for (const auto& c : cases) {
     Str255 out;

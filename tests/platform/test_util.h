@@ -1,7 +1,9 @@
-// Helpers for the platform tests: short strings from and to std::string.
+// Helpers for the platform tests: short strings and system names from and
+// to std::string.
 #pragma once
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/shortstr.h"
 
 inline Str255 S(const std::string& s) {
@@ -13,5 +15,16 @@ inline Str255 S(const std::string& s) {
 
 template <int Cap>
 inline std::string T(const ShortStr<Cap>& s) {
+  return std::string(reinterpret_cast<const char*>(s.text), s.len);
+}
+
+// A name in the system's own bytes.
+inline SysPath P(const std::string& s) {
+  SysPath r;
+  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return r;
+}
+
+inline std::string T(const SysPath& s) {
   return std::string(reinterpret_cast<const char*>(s.text), s.len);
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,9 +29,10 @@ struct TempDir {
 };
 
 // Starts katsaus in dir with exactly the environment env, its standard output
-// on outFd; the child first lowers its file size limit when fsize > 0.
+// on outFd; the child first lowers its file size limit when fsize > 0. The
+// program is started under the name given, katsaus itself by default.
 pid_t Start(const std::string& dir, const std::vector<std::string>& env, int outFd,
-            rlim_t fsize = 0) {
+            rlim_t fsize = 0, const std::string& program = KATSAUS) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (fsize > 0) {
@@ -43,8 +45,8 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& env, int out
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(KATSAUS), nullptr};
-    execve(KATSAUS, argv, envp.data());
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp.data());
     _exit(121);
   }
   return pid;
@@ -149,6 +151,119 @@ TEST(KatsausBinary, BreakWhileBlockedOnAFullPipeEndsWith255AndNothingMore) {
   EXPECT_GE(got.size(), 4096u);
   EXPECT_EQ(got.size() % 128, 0u) << "only whole blocks reached the pipe";
   EXPECT_EQ(got.find("Runtime error"), std::string::npos);
+}
+
+// The report of katsaus started in dir under the name given, with an empty
+// environment, read back from a file.
+std::vector<std::string> ReportOf(const std::string& dir, const std::string& program) {
+  char t[] = "/tmp/katsaus-out-XXXXXX";
+  const int fd = mkstemp(t);
+  EXPECT_EQ(Wait(Start(dir, {}, fd, 0, program)), 0) << program;
+  close(fd);
+  const std::string out = ReadFile(t);
+  unlink(t);
+  return Lines(out);
+}
+
+// Line 15 names the file the system started, whatever the folders are
+// called and however the name reached it.
+TEST(KatsausBinary, LineFifteenNamesTheFileThatWasStarted) {
+  TempDir dir;
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  const std::string base = real;
+  const std::string odd = "\xc3\xa4\xe6\x97\xa5\xe6\x9c\xac\xe2\x82\xac";  // ä日本€
+  const std::string decomposed = "tyo\xcc\x88";  // työ, o and a combining diaeresis
+  for (const std::string& folder : {odd, decomposed, std::string("real"), std::string("real/sub")})
+    ASSERT_EQ(mkdir((base + "/" + folder).c_str(), 0700), 0);
+  ASSERT_EQ(symlink(KATSAUS, (base + "/" + odd + "/kk").c_str()), 0);
+  ASSERT_EQ(symlink(KATSAUS, (base + "/" + decomposed + "/kk").c_str()), 0);
+  ASSERT_EQ(symlink(KATSAUS, (base + "/real/katsaus").c_str()), 0);
+  ASSERT_EQ(symlink("real/sub", (base + "/lnk").c_str()), 0);
+  const struct {
+    std::string startedAs, shown;
+    const char* why;
+  } cases[] = {
+      {base + "/" + odd + "/kk", base + "/\x84???" "/kk", "characters code page 437 lacks"},
+      {odd + "/kk", base + "/\x84???" "/kk", "the same, relative to the working directory"},
+      {decomposed + "/kk", base + "/tyo?/kk", "a letter in decomposed form"},
+      {"lnk/../katsaus", base + "/real/katsaus", ".. after a link is the parent of its target"},
+      {"./lnk/.././katsaus", base + "/real/katsaus", "and . around it is only text"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = ReportOf(base, c.startedAs);
+    ASSERT_EQ(lines.size(), 18u) << c.why;
+    EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + c.shown) << c.why;
+  }
+}
+
+// A working directory deeper than the kernel's 4,095 bytes: line 10 shows
+// its first 255 characters, and line 15 is built on the same directory.
+TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
+  TempDir dir;
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  std::string deep = real;
+  ASSERT_EQ(chdir(real), 0);
+  const std::string step(200, 'd');
+  for (int i = 0; i < 25; i++) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+    deep += "/" + step;
+  }
+  ASSERT_GT(deep.size(), 4096u);
+  ASSERT_EQ(symlink(KATSAUS, "kk"), 0);
+  const auto lines = ReportOf(".", "./kk");
+  ASSERT_EQ(chdir("/"), 0);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
+  EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255));
+}
+
+// A Ctrl-C that arrives while the screen is measured ends the report with
+// 255, as at any other moment: strace sends the break as the report enters
+// its first ioctl, the measurement's question to the terminal.
+TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is needed: apt-get install strace";
+  const int null = open("/dev/null", O_WRONLY);
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    signal(SIGINT, SIG_DFL);
+    dup2(null, 1);
+    char* argv[] = {const_cast<char*>("/usr/bin/strace"), const_cast<char*>("-qq"),
+                    const_cast<char*>("-o"), const_cast<char*>("/dev/null"),
+                    const_cast<char*>("-e"), const_cast<char*>("inject=ioctl:signal=SIGINT:when=1"),
+                    const_cast<char*>(KATSAUS), nullptr};
+    char* envp[] = {const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(121);
+  }
+  close(null);
+  EXPECT_EQ(Wait(tracer), 255) << "1002 is the end by the signal itself";
+}
+
+// A locale whose name gives no character set: the terminal gets the set
+// the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9).
+TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
+  for (const char* locale : {"fi_FI", "fi_FI@euro"}) {
+    if (setlocale(LC_CTYPE, locale) == nullptr)
+      GTEST_SKIP() << "locale " << locale << " is not generated (localedef -i fi_FI -f ISO-8859-1 fi_FI)";
+    setlocale(LC_CTYPE, "C");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    TempDir dir;
+    EXPECT_EQ(Wait(Start(dir.path, {std::string("LANG=") + locale}, slave)), 0);
+    close(slave);
+    std::string shown;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+    close(master);
+    EXPECT_NE(shown.find("P\xe4iv\xe4m\xe4\xe4r\xe4 on "), std::string::npos) << locale << ": " << shown;
+  }
 }
 
 }  // namespace

@@ -80,12 +80,18 @@ TEST(Report, AsksEachQuestionWhereItsLineIsWritten) {
   ExampleMachine();
   RunToExit(Katsaus);
   const auto& c = Fake.calls;
-  EXPECT_EQ(c.front(), "InitScreen");
+  // The breaks are taken over before the screen is measured, so a Ctrl-C
+  // during the measurement ends the program with 255 too.
+  ASSERT_GE(c.size(), 2u);
+  EXPECT_EQ(c[0], "TakeOverBreaks noting the break key");
+  EXPECT_EQ(c[1], "InitScreen");
   EXPECT_EQ(std::count(c.begin(), c.end(), "DiskFreeBytes"), 3);
   EXPECT_EQ(std::count(c.begin(), c.end(), "DiskSizeBytes"), 4);
+  // Line 10 asks for the current drive; line 15 starts the search with the
+  // program's own name.
   const std::vector<std::string> order = {"GetDateInfo", "GetClock", "FreeMemory",
-                                          "CurrentDirectory", "GetDosVersion", "ProgramPath",
-                                          "FindOnPath", "ExpandPath"};
+                                          "CurrentDrive", "GetDosVersion", "ProgramPath",
+                                          "IsFile"};
   auto at = c.begin();
   for (const std::string& q : order) {
     at = std::find(at, c.end(), q);
@@ -93,7 +99,7 @@ TEST(Report, AsksEachQuestionWhereItsLineIsWritten) {
   }
   // Line 9: size, free, size again.
   const std::vector<std::string> drive(c.begin() + (std::find(c.begin(), c.end(), "FreeMemory") - c.begin()) + 1,
-                                       std::find(c.begin(), c.end(), "CurrentDirectory"));
+                                       std::find(c.begin(), c.end(), "CurrentDrive"));
   EXPECT_EQ(drive, (std::vector<std::string>{"DiskFreeBytes", "DiskSizeBytes", "DiskSizeBytes",
                                              "DiskFreeBytes", "DiskSizeBytes", "DiskFreeBytes",
                                              "DiskSizeBytes"}));
@@ -121,6 +127,10 @@ TEST(Report, DriveFigures) {
        "     Työlevyllä vapaata tilaa        0 KB\n                Työlevyn koko 3906250000 KB\n"
        "              Levyllä vapaana        0.0 % \n             Levyllä käytössä      100.0 % \n",
        "a drive past 2^31 bytes, and a number wider than its field"},
+      {INT64_MAX / 4, INT64_MAX,
+       "     Työlevyllä vapaata tilaa 2251799813685247 KB\n                Työlevyn koko 9007199254740991 KB\n"
+       "              Levyllä vapaana       25.0 % \n             Levyllä käytössä       75.0 % \n",
+       "8 EiB or more: the backend's figures stop at the largest signed 64-bit count"},
   };
   for (const auto& c : cases) {
     ExampleMachine();

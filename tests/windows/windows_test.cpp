@@ -21,6 +21,14 @@ Str255 S(const std::string& s) {
 
 std::string T(const Str255& s) { return std::string(reinterpret_cast<const char*>(s.text), s.len); }
 
+SysPath P(const std::string& s) {
+  SysPath r;
+  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  return r;
+}
+
+std::string T(const SysPath& s) { return std::string(reinterpret_cast<const char*>(s.text), s.len); }
+
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -50,19 +58,20 @@ TEST(WindowsBackend, PathSearchAndExpansionOnRealFiles) {
   Touch("BIN\\OHJELMA.EXE");
   Touch("KOE.TXT");
   SetFileAttributesA("KOE.TXT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
-  Str255 out;
-  FindOnPath(S("OHJELMA.EXE"), S("C:\\EIOLE;" + dir + "\\BIN"), out);
+  SysPath out;
+  Str255 full;
+  FindOnPath(P("OHJELMA.EXE"), S("C:\\EIOLE;" + dir + "\\BIN"), out);
   EXPECT_EQ(T(out), dir + "\\BIN\\OHJELMA.EXE");
-  FindOnPath(S("X.EXE"), S(dir), out);
+  FindOnPath(P("X.EXE"), S(dir), out);
   EXPECT_EQ(T(out), "") << "a directory is never a hit";
-  FindOnPath(S("koe.txt"), S(""), out);
+  FindOnPath(P("koe.txt"), S(""), out);
   EXPECT_EQ(T(out), "koe.txt") << "hidden and read-only files are hits, found as named";
-  ExpandPath(out, out);
-  EXPECT_EQ(T(out), Upper(dir) + "\\KOE.TXT");
-  ExpandPath(S("bin\\..\\..\\.\\x"), out);
-  EXPECT_EQ(T(out), Upper(dir.substr(0, dir.rfind('\\'))) + "\\X");
-  ExpandPath(S(dir.substr(0, 2)), out);
-  EXPECT_EQ(T(out), Upper(dir) + "\\") << "a drive alone: its current directory";
+  ExpandPath(out, full);
+  EXPECT_EQ(T(full), Upper(dir) + "\\KOE.TXT");
+  ExpandPath(P("bin\\..\\..\\.\\x"), full);
+  EXPECT_EQ(T(full), Upper(dir.substr(0, dir.rfind('\\'))) + "\\X");
+  ExpandPath(P(dir.substr(0, 2)), full);
+  EXPECT_EQ(T(full), Upper(dir) + "\\") << "a drive alone: its current directory";
   SetFileAttributesA("KOE.TXT", FILE_ATTRIBUTE_NORMAL);
 }
 
