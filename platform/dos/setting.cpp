@@ -33,7 +33,10 @@ static bool Loaded = false;
 // The file's name beside the program: the directory of the name DOS started
 // it under (the current directory before DOS 3.0, which records no name).
 static void BesideProgram(const char* file, Str255& out) {
-  ProgramPath(out);
+  static SysPath program;
+  ProgramPath(program);
+  StrClear(out);
+  StrAppendBytes(out, program.text, program.len);
   int cut = out.len;
   while (cut > 0 && out.text[cut - 1] != '\\' && out.text[cut - 1] != ':') cut--;
   out.len = static_cast<uint8_t>(cut);
