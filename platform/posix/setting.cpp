@@ -287,6 +287,17 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   int err = MakeFolder(base, nullptr);
   if (err == 0) err = MakeFolder(folder, tightened);
   if (err != 0) return err;
+  // A setting that is a link (as dotfile managers keep them) stays one: the
+  // file it leads to is replaced, beside itself.
+  struct stat st;
+  char real[PATH_MAX];
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, real) != nullptr) {
+    char* slash = strrchr(real, '/');
+    if (slash == nullptr || !Folder(real, path, sizeof path)) return MapErrno(ENAMETOOLONG);
+    *slash = 0;
+    if (!Join(temp, sizeof temp, real[0] == 0 ? "/" : real, ".salasana.XXXXXX"))
+      return MapErrno(ENAMETOOLONG);
+  }
   const int fd = mkstemp(temp);  // mode 0600
   if (fd < 0) return MapErrno(errno);
   err = SysWrite(fd, kHandleRegular, text, n);

@@ -333,22 +333,58 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
   EXPECT_EQ(fs::status(setting.parent_path()).permissions() & (fs::perms::group_write | fs::perms::others_write),
             fs::perms::none);
   EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
+
+  // A setting kept by a dotfile manager stays its link.
+  const fs::path kept = home / "dotfiles" / "salasana";
+  Write(kept, own);
+  fs::remove(setting);
+  fs::create_symlink(kept, setting);
+  said = SetPassword(Env(), "uusi3", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_TRUE(fs::is_symlink(setting));
+  EXPECT_EQ(std::distance(fs::directory_iterator(kept.parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file left";
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Lock(Env(), "uusi3", &said), 0) << said;
 }
 
 // Without HOME, the home comes from the user database: a throwaway user's,
 // or none at all for a user id that has no entry.
+// Whether a user can run the programs where the build tree lies.
+bool Reachable(uid_t uid) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(setgid(uid) == 0 && setuid(uid) == 0 && access(SALPO, X_OK) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user of the system for one test: made, then removed whatever happens.
+struct ThrowawayUser {
+  std::string name = "salpokoe" + std::to_string(getpid() % 100000);
+  bool made = false;
+  explicit ThrowawayUser(const fs::path& home) {
+    made = system(("useradd -M -N -g nogroup -d " + home.string() + " -s /usr/sbin/nologin " +
+                   name + " 2>/dev/null").c_str()) == 0;
+  }
+  ~ThrowawayUser() {
+    if (made) (void)!system(("userdel " + name).c_str());
+  }
+};
+
 TEST_F(SettingTest, WithoutHome) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a throwaway user";
-  const std::string name = "salpokoe" + std::to_string(getpid() % 100000);
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
   const fs::path userHome = dir / "koti";
-  ASSERT_EQ(system(("useradd -M -N -g nogroup -d " + userHome.string() + " -s /usr/sbin/nologin " +
-                    name).c_str()), 0);
+  ThrowawayUser user(userHome);
+  ASSERT_TRUE(user.made) << "useradd";
+  const std::string name = user.name;
   const passwd* pw = getpwnam(name.c_str());
   ASSERT_NE(pw, nullptr);
   const int uid = static_cast<int>(pw->pw_uid);
   fs::create_directories(userHome);
-  chown(userHome.c_str(), pw->pw_uid, pw->pw_gid);
-  chmod(dir.c_str(), 0755);
+  ASSERT_EQ(chown(userHome.c_str(), pw->pw_uid, pw->pw_gid), 0);
   const std::vector<std::string> noHome = {"LANG=C.UTF-8", "TERM=xterm"};
 
   int code = -1;
@@ -359,7 +395,6 @@ TEST_F(SettingTest, WithoutHome) {
   EXPECT_EQ(Lock(noHome, "oma1", &said, uid), 0) << "the user's own, not WODFEN3: " << said;
   fs::remove(written);
   EXPECT_EQ(Lock(noHome, "wodfen3", &said, uid), 0) << said;
-  system(("userdel " + name).c_str());
 
   // A user id without an entry has no home to name.
   said = SetPassword(noHome, "oma1", &code, 54322);
