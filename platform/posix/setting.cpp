@@ -132,10 +132,12 @@ static SettingState CheckWay(const char* path, size_t start, size_t required, St
   }
 }
 
-// The same check on the way as the system resolves it, every link followed:
-// what is named may run through links into folders of their own.
-static SettingState CheckRealWay(const char* path, const char* home, Str255& where) {
-  char real[PATH_MAX], realHome[PATH_MAX];
+// The same check on the way as the system resolves it, every link followed
+// (into real, PATH_MAX bytes): what is named may run through links into
+// folders of their own.
+static SettingState CheckRealWay(const char* path, const char* home, Str255& where,
+                                 char* real) {
+  char realHome[PATH_MAX];
   if (realpath(path, real) == nullptr) {
     Name(path, where);
     return errno == ENOENT ? kSettingLinkNowhere : kSettingUnreadable;
@@ -158,7 +160,8 @@ static SettingState OpenChecked(const char* path, size_t start, size_t required,
     char folder[PATH_MAX];
     memcpy(folder, path, deepest);
     folder[deepest] = 0;
-    s = CheckRealWay(folder, home, where);
+    char real[PATH_MAX];
+    s = CheckRealWay(folder, home, where, real);
     return s == kSettingOpen ? kSettingAbsent : s;
   }
   if (s != kSettingOpen) return s;
@@ -169,7 +172,8 @@ static SettingState OpenChecked(const char* path, size_t start, size_t required,
     char folder[PATH_MAX];
     memcpy(folder, path, deepest);
     folder[deepest] = 0;
-    s = CheckRealWay(folder, home, where);
+    char real[PATH_MAX];
+    s = CheckRealWay(folder, home, where, real);
     return s == kSettingOpen ? kSettingAbsent : s;
   }
   // Without blocking, so that a FIFO cannot hold the program; its kind is
@@ -185,14 +189,14 @@ static SettingState OpenChecked(const char* path, size_t start, size_t required,
   if (s == kSettingOpen) {
     Str255 folderAtFault;
     StrClear(folderAtFault);
-    s = CheckRealWay(path, home, folderAtFault);
+    char real[PATH_MAX];
+    s = CheckRealWay(path, home, folderAtFault, real);
     if (s != kSettingOpen) where = folderAtFault;
     // The file opened must be the one whose way was checked: a link on the
-    // way may have been turned meanwhile.
-    char real[PATH_MAX];
+    // way, in a folder of someone else's, may have been turned meanwhile.
     struct stat now;
-    if (s == kSettingOpen && (realpath(path, real) == nullptr || stat(real, &now) != 0 ||
-                              now.st_dev != file.st_dev || now.st_ino != file.st_ino))
+    if (s == kSettingOpen &&
+        (stat(real, &now) != 0 || now.st_dev != file.st_dev || now.st_ino != file.st_ino))
       s = kSettingUnreadable;
   }
   if (s != kSettingOpen) SysCloseSetting();

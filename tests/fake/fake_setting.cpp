@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/shortstr.h"
+#include "tests/fake/fake_console.h"
 
 FakeSettingState FakeSetting;
 static size_t Read;  // how far the open file has been read
@@ -29,6 +30,9 @@ std::string FakeHash(const std::string& password, const std::string& salt) {
 }
 
 SettingState SysOpenSetting(int k, Str255& where) {
+  // The search's start among the console calls, where the lock's tests
+  // see the order of its steps.
+  if (k == 0) FakeConsole.calls.push_back("LoadPasswordSetting");
   if (k >= static_cast<int>(FakeSetting.places.size())) return kSettingPastLast;
   const FakePlace& p = FakeSetting.places[static_cast<size_t>(k)];
   FakeSetting.asked.push_back(k);
