@@ -65,9 +65,10 @@ void SysCloseSetting();
 // part of it; where names the file. *tightened when the file's folder was
 // open to others' writing and no longer is. 0, or the error number.
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened);
-// True when the line (*n bytes) is one complete hash of a method this system
-// computes; it may bring the line into the form SysHashPassword writes
-// (*n then tells the new length).
+// True when the line (*n bytes, NUL-ended, in a buffer of 256) is one
+// complete hash of a method this system computes: method, cost, salt and the
+// whole hash part. It may bring the line into the form SysHashPassword
+// writes (*n then tells the new length).
 bool SysHashUsable(char* line, int* n);
 // The hash of the password's bytes (n > 0, no byte 0) as a setting's line,
 // NUL-ended in out: with the method, cost and salt of like (a usable line),
