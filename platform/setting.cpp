@@ -4,8 +4,10 @@
 // a later place, whose password may be the shipped one. The file is lines of
 // text: an optional UTF-8 byte-order mark (as editors write), comment lines
 // beginning with "#", blank lines, and exactly one line holding the hash in
-// the backend's text form; blanks around it do not count. The whole file is
-// read, up to kMaxFile bytes, so that no line is ever cut.
+// the backend's text form; blanks around it do not count. A second such line
+// makes the file mean two things and is refused, as is a byte 0, which no
+// text editor writes. The whole file is read, up to kMaxFile bytes, so that
+// no line is ever cut.
 #include "platform/setting.h"
 
 #include <cstring>
@@ -66,7 +68,8 @@ static SettingState ReadHashLine() {
     // The first read is topped up so that a byte-order mark is seen whole.
     while (first && got > 0 && got < 3) {
       int more = 0;
-      if (SysReadSetting(chunk + got, static_cast<int>(sizeof chunk) - got, &more) != 0) return kSettingUnreadable;
+      if (SysReadSetting(chunk + got, static_cast<int>(sizeof chunk) - got, &more) != 0)
+        return kSettingUnreadable;
       if (more == 0) break;
       got += more;
     }
