@@ -334,6 +334,15 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
             fs::perms::none);
   EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
 
+  // The folder XDG_CONFIG_HOME names is made when missing, so that SALPO
+  // finds the setting there.
+  std::vector<std::string> xdg = Env();
+  xdg.push_back("XDG_CONFIG_HOME=" + (dir / "xdg").string());
+  said = SetPassword(xdg, "xdg1", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(fs::status(dir / "xdg").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(Lock(xdg, "xdg1", &said), 0) << said;
+
   // A setting kept by a dotfile manager stays its link.
   const fs::path kept = home / "dotfiles" / "salasana";
   Write(kept, own);
