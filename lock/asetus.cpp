@@ -30,6 +30,9 @@ static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muu
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+static const char kNowhere[] =
+    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
+    "asetukselle ei ole paikkaa.";
 
 static bool ReadHidden(Str255& out);
 
@@ -85,8 +88,10 @@ int main(int argc, char** argv) {
   Normalised = UpCaseStr(First);
   if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
-  if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0)
+  if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0) {
+    if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
     Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+  }
   Say(1, kSaved, Where.text, Where.len);
   EndProgram(kExitSaved);
 }

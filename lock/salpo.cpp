@@ -125,7 +125,9 @@ void Salpo() {
   HideCommandLine();
   if (FromSetting && !LoadPasswordSetting()) {
     ConsoleEnd();
-    Refuse(kNoSetting, kNoSettingHelp, kExitNoSetting);
+    Say(2, kNoSetting);
+    SayPasswordSettingFault();
+    Fail(kExitNoSetting, kNoSettingHelp);
   }
 
   for (;;) {

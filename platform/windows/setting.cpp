@@ -1,11 +1,11 @@
-// The screen lock's password setting on Windows: a file holding one line,
+// The screen lock's password setting on Windows: the places, the file, and
+// the hash, a salted PBKDF2-SHA256 hash from the system's BCrypt, written as
 //   $pbkdf2-sha256$ROUNDS$SALT$HASH   (salt and hash in hexadecimal)
-// a salted PBKDF2-SHA256 hash, from the system's BCrypt, of the normalised
-// password's bytes. The first of these files that exists is the setting:
+// The places, in order:
 //   %APPDATA%\salpo\salasana, the user's own
 //   salasana beside the program, the shipped one
-// A first file that cannot be read or holds no usable hash is no setting: it
-// never falls through to the next, whose password may be the shipped one.
+// Who may write them is the file system's access lists' business: the
+// user's profile is his alone, and the program's folder the installer's.
 #include "platform/setting.h"
 
 // clang-format off
@@ -19,13 +19,10 @@
 static const wchar_t kUserFolder[] = L"\\salpo";
 static const wchar_t kFile[] = L"\\salasana";
 static const char kMethod[] = "$pbkdf2-sha256$";
-static const char kHeader[] = "# SALPO: salasanan tiiviste (salpo-asetus)\r\n";
-constexpr unsigned long kRounds = 200000;
+constexpr unsigned long kRounds = 200000, kMaxRounds = 100000000;
 constexpr int kSaltBytes = 16, kHashBytes = 32;
 
-static unsigned long Rounds;  // the loaded setting
-static uint8_t Salt[kSaltBytes], Hash[kHashBytes];
-static bool Loaded = false;
+static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
 static bool UserFolder(wchar_t* out, DWORD cap) {
   const DWORD n = GetEnvironmentVariableW(L"APPDATA", out, cap);
@@ -50,67 +47,144 @@ static bool BesideProgram(wchar_t* out, DWORD cap) {
   return true;
 }
 
+SettingState SysOpenSetting(int k, Str255& where) {
+  wchar_t path[MAX_PATH + 32];
+  StrClear(where);
+  if (k == 0) {
+    if (!UserFile(path, MAX_PATH + 32)) return kSettingNoHome;  // no profile to look in
+  } else if (k == 1) {
+    if (!BesideProgram(path, MAX_PATH + 32)) return kSettingAbsent;
+  } else {
+    return kSettingPastLast;
+  }
+  WideToCp437(path, lstrlenW(path), where);
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? kSettingAbsent
+                                                                  : kSettingUnreadable;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kSettingNotFile;
+  File = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return kSettingUnreadable;
+  if (GetFileType(File) != FILE_TYPE_DISK) {
+    SysCloseSetting();
+    return kSettingNotFile;
+  }
+  return kSettingOpen;
+}
+
+int SysReadSetting(uint8_t* bytes, int n, int* got) {
+  DWORD done = 0;
+  *got = 0;
+  if (!ReadFile(File, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());
+  *got = static_cast<int>(done);
+  return 0;
+}
+
+void SysCloseSetting() {
+  if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
+  File = INVALID_HANDLE_VALUE;
+}
+
+int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
+  wchar_t folder[MAX_PATH + 32], path[MAX_PATH + 32], temp[MAX_PATH + 32];
+  StrClear(where);
+  *tightened = false;
+  if (!UserFolder(folder, MAX_PATH)) return MapError(ERROR_PATH_NOT_FOUND);
+  lstrcpyW(path, folder);
+  lstrcatW(path, kFile);
+  lstrcpyW(temp, path);
+  lstrcatW(temp, L".uusi");
+  WideToCp437(path, lstrlenW(path), where);
+  char lines[1024];  // the text with CR LF line ends
+  DWORD size = 0;
+  for (int i = 0; i < n; i++) {
+    if (size + 2 > sizeof lines) return MapError(ERROR_INVALID_DATA);
+    if (text[i] == '\n') lines[size++] = '\r';
+    lines[size++] = static_cast<char>(text[i]);
+  }
+  if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return MapError(GetLastError());
+  const HANDLE f = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return MapError(GetLastError());
+  DWORD done = 0;
+  BOOL ok = WriteFile(f, lines, size, &done, nullptr) && done == size && FlushFileBuffers(f);
+  DWORD e = ok ? 0 : GetLastError();
+  CloseHandle(f);
+  if (ok && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = FALSE;
+    e = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temp);
+    return e == 0 ? kErrDiskFull : MapError(e);
+  }
+  return 0;
+}
+
 static int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-static bool ReadHex(const char*& s, uint8_t* out, int n) {
+static bool ReadHex(const char*& s, const char* end, uint8_t* out, int n) {
+  if (end - s < 2 * n) return false;
   for (int i = 0; i < n; i++, s += 2) {
-    const int hi = Hex(s[0]), lo = hi < 0 ? -1 : Hex(s[1]);
-    if (lo < 0) return false;
+    const int hi = Hex(s[0]), lo = Hex(s[1]);
+    if (hi < 0 || lo < 0) return false;
     out[i] = static_cast<uint8_t>(hi << 4 | lo);
   }
   return true;
 }
 
-// Reads "$pbkdf2-sha256$ROUNDS$SALT$HASH" from the first line that is not a
-// comment.
-static bool ParseSetting(char* text) {
-  for (char* line = text; *line != 0;) {
-    char* end = line;
-    while (*end != 0 && *end != '\n') end++;
-    const bool last = *end == 0;
-    *end = 0;
-    if (line[0] != '#' && line[0] != '\r' && line[0] != 0) {
-      const char* s = line;
-      for (const char* m = kMethod; *m != 0; m++, s++)
-        if (*s != *m) return false;
-      Rounds = 0;
-      for (; *s >= '0' && *s <= '9' && Rounds < 100000000; s++) Rounds = Rounds * 10 + static_cast<unsigned long>(*s - '0');
-      if (Rounds == 0 || *s++ != '$' || !ReadHex(s, Salt, kSaltBytes) || *s++ != '$' ||
-          !ReadHex(s, Hash, kHashBytes))
-        return false;
-      return *s == 0 || *s == '\r';
-    }
-    if (last) break;
-    line = end + 1;
-  }
-  return false;
+// The parts of a whole "$pbkdf2-sha256$ROUNDS$SALT$HASH" line of n bytes.
+static bool Parse(const char* line, int n, unsigned long* rounds, uint8_t* salt, uint8_t* hash) {
+  const char* s = line;
+  const char* const end = line + n;
+  for (const char* m = kMethod; *m != 0; m++, s++)
+    if (s == end || *s != *m) return false;
+  *rounds = 0;
+  for (; s < end && *s >= '0' && *s <= '9' && *rounds <= kMaxRounds; s++)
+    *rounds = *rounds * 10 + static_cast<unsigned long>(*s - '0');
+  if (*rounds == 0 || *rounds > kMaxRounds || s == end || *s++ != '$' ||
+      !ReadHex(s, end, salt, kSaltBytes) || s == end || *s++ != '$' ||
+      !ReadHex(s, end, hash, kHashBytes))
+    return false;
+  return s == end;
 }
 
-bool LoadPasswordSetting() {
-  bool (*const kPlaces[])(wchar_t*, DWORD) = {UserFile, BesideProgram};
-  Loaded = false;
-  for (auto place : kPlaces) {
-    wchar_t path[MAX_PATH + 32];
-    if (!place(path, MAX_PATH + 32)) continue;
-    const HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-      const DWORD e = GetLastError();
-      if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) continue;
-      return false;
-    }
-    char text[1024];
-    DWORD got = 0;
-    const BOOL ok = ReadFile(f, text, sizeof text - 1, &got, nullptr);
-    CloseHandle(f);
-    text[ok ? got : 0] = 0;
-    Loaded = ok && ParseSetting(text);
-    return Loaded;
+static void PutHex(char*& s, const uint8_t* bytes, int n) {
+  for (int i = 0; i < n; i++) {
+    *s++ = "0123456789abcdef"[bytes[i] >> 4];
+    *s++ = "0123456789abcdef"[bytes[i] & 15];
   }
-  return false;
+}
+
+// The line for the parts, NUL-ended; its length. out has room for 160.
+static int Format(unsigned long rounds, const uint8_t* salt, const uint8_t* hash, char* out) {
+  char* s = out;
+  for (const char* m = kMethod; *m != 0;) *s++ = *m++;
+  char digits[12];
+  int k = 0;
+  for (unsigned long r = rounds; r != 0; r /= 10) digits[k++] = static_cast<char>('0' + r % 10);
+  while (k > 0) *s++ = digits[--k];
+  *s++ = '$';
+  PutHex(s, salt, kSaltBytes);
+  *s++ = '$';
+  PutHex(s, hash, kHashBytes);
+  *s = 0;
+  return static_cast<int>(s - out);
+}
+
+bool SysHashUsable(char* line, int* n) {
+  unsigned long rounds;
+  uint8_t salt[kSaltBytes], hash[kHashBytes];
+  if (!Parse(line, *n, &rounds, salt, hash)) return false;
+  *n = Format(rounds, salt, hash, line);  // hex in lower case, as written
+  return true;
 }
 
 // PBKDF2-SHA256 of the text with the salt; false when BCrypt cannot do it.
@@ -127,72 +201,19 @@ static bool Derive(const uint8_t* text, int n, const uint8_t* salt, unsigned lon
   return r == 0;
 }
 
-bool PasswordSettingMatches(const uint8_t* text, int n) {
-  uint8_t got[kHashBytes];
-  for (int i = 0; i < n; i++)
-    if (text[i] == 0) return false;
-  if (!Loaded || n <= 0 || !Derive(text, n, Salt, Rounds, got)) return false;
-  unsigned char differ = 0;
-  for (int i = 0; i < kHashBytes; i++) differ |= static_cast<unsigned char>(got[i] ^ Hash[i]);
-  SecureZeroMemory(got, sizeof got);
-  return differ == 0;
-}
-
-static void PutHex(char*& s, const uint8_t* bytes, int n) {
-  for (int i = 0; i < n; i++) {
-    *s++ = "0123456789abcdef"[bytes[i] >> 4];
-    *s++ = "0123456789abcdef"[bytes[i] & 15];
-  }
-}
-
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
-  wchar_t folder[MAX_PATH + 32], path[MAX_PATH + 32], temp[MAX_PATH + 32];
-  StrClear(where);
-  if (!UserFolder(folder, MAX_PATH)) return MapError(ERROR_PATH_NOT_FOUND);
-  lstrcpyW(path, folder);
-  lstrcatW(path, kFile);
-  lstrcpyW(temp, path);
-  lstrcatW(temp, L".uusi");
-  WideToCp437(path, lstrlenW(path), where);
-  for (int i = 0; i < n; i++)
-    if (text[i] == 0) return MapError(ERROR_INVALID_DATA);
+int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
+  unsigned long rounds = kRounds;
   uint8_t salt[kSaltBytes], hash[kHashBytes];
-  if (n <= 0 || BCryptGenRandom(nullptr, salt, kSaltBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0 ||
-      !Derive(text, n, salt, kRounds, hash))
-    return MapError(ERROR_INVALID_DATA);
-  char line[256];
-  char* s = line;
-  for (const char* h = kHeader; *h != 0;) *s++ = *h++;
-  for (const char* m = kMethod; *m != 0;) *s++ = *m++;
-  char digits[12];
-  int k = 0;
-  for (unsigned long r = kRounds; r != 0; r /= 10) digits[k++] = static_cast<char>('0' + r % 10);
-  while (k > 0) *s++ = digits[--k];
-  *s++ = '$';
-  PutHex(s, salt, kSaltBytes);
-  *s++ = '$';
-  PutHex(s, hash, kHashBytes);
-  *s++ = '\r';
-  *s++ = '\n';
-
-  if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    return MapError(GetLastError());
-  const HANDLE f = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return MapError(GetLastError());
-  DWORD done = 0;
-  const DWORD size = static_cast<DWORD>(s - line);
-  BOOL ok = WriteFile(f, line, size, &done, nullptr) && done == size && FlushFileBuffers(f);
-  DWORD e = ok ? 0 : GetLastError();
-  CloseHandle(f);
-  if (ok && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = FALSE;
-    e = GetLastError();
+  if (n <= 0 || cap < 160) return 0;
+  if (like != nullptr) {
+    if (!Parse(like, lstrlenA(like), &rounds, salt, hash)) return 0;
+  } else if (BCryptGenRandom(nullptr, salt, kSaltBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
+    return 0;
   }
-  if (!ok) {
-    DeleteFileW(temp);
-    return e == 0 ? kErrDiskFull : MapError(e);
-  }
-  return 0;
+  if (!Derive(text, n, salt, rounds, hash)) return 0;
+  const int len = Format(rounds, salt, hash, out);
+  SecureZeroMemory(hash, sizeof hash);
+  return len;
 }
 
 void HideCommandLine() {

@@ -1,15 +1,15 @@
-// The console operations and the password setting over FakeConsole.
+// The console operations over FakeConsole.
 #include "platform/console.h"
-#include "platform/setting.h"
+#include "platform/setting.h"  // HideCommandLine
 #include "tests/fake/fake_console.h"
+#include "tests/fake/fake_setting.h"
 
 FakeConsoleState FakeConsole;
 
 void ResetFakeConsole() {
   FakeConsole = FakeConsoleState{};
   FakeConsole.hasTerminal = true;
-  FakeConsole.settingReadable = true;
-  FakeConsole.setting = "WODFEN3";
+  ResetFakeSetting();
 }
 
 static void Note(const std::string& call) { FakeConsole.calls.push_back(call); }
@@ -42,22 +42,6 @@ uint8_t NextKeyCode() {
   Note("NextKeyCode");
   FakeConsole.keyReady = false;
   return static_cast<uint8_t>(FakeConsole.keys[FakeConsole.next++]);
-}
-
-bool LoadPasswordSetting() {
-  Note("LoadPasswordSetting");
-  return FakeConsole.settingReadable;
-}
-
-bool PasswordSettingMatches(const uint8_t* text, int n) {
-  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) ==
-         FakeConsole.setting;
-}
-
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
-  FakeConsole.stored.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
-  StrAssignText(where, "salasana");
-  return 0;
 }
 
 void HideCommandLine() { Note("HideCommandLine"); }

@@ -1,4 +1,4 @@
-// The fake console and password setting: key values scripted in, the calls
+// The fake console: key values scripted in, the calls
 // recorded out. Tests set FakeConsole after ResetFakeConsole().
 #pragma once
 #include <string>
@@ -6,13 +6,10 @@
 
 struct FakeConsoleState {
   bool hasTerminal;         // what BreakKeyOff answers
-  bool settingReadable;     // what LoadPasswordSetting answers
-  std::string setting;      // the setting's password, normalised
   std::string keys;         // the key values NextKeyCode gives, in order
   size_t next;              // the next of them
   bool keyReady;            // KeyWaiting answers false, then true, for each key
   std::vector<std::string> calls;  // "WriteText <text>", "PlaceCursor 34 21", ...
-  std::string stored;       // what StorePasswordSetting was given
 };
 
 extern FakeConsoleState FakeConsole;

@@ -9,6 +9,7 @@
 #include "lock/upcase.h"
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_console.h"
+#include "tests/fake/fake_setting.h"
 
 static Str255 Text(const std::string& s) {
   Str255 t;
@@ -134,14 +135,15 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   EXPECT_EQ(Fake.messages[0].second, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.");
 
   SetUp();
-  FakeConsole.settingReadable = false;
+  FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
   EXPECT_EQ(Drawings(), 0);
   EXPECT_EQ(FakeConsole.calls.back(), "ConsoleEnd");
-  ASSERT_EQ(Fake.messages.size(), 2u);
+  ASSERT_EQ(Fake.messages.size(), 3u);
   EXPECT_EQ(Fake.messages[0].second.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
+  EXPECT_EQ(Fake.messages[1].second, "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma");
 
   SetUp();
-  FakeConsole.settingReadable = false;
+  FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({"abc"}, "abc\r"), kExitUnlocked) << "an argument needs no setting";
 }

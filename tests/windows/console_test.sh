@@ -70,6 +70,38 @@ tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "the shipped password st
 type_line "oma1"
 wait_for "LOPPU=0"
 
+# The user's own setting as editors leave it opens the lock with its
+# password: a byte-order mark (as Notepad writes), upper-case hex, trailing
+# blanks, over 1,023 bytes of comments first. A salt alone, a cut hash and
+# an empty file refuse it (exit 2) and never fall back to the shipped one.
+own=$(dirname "$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/salpo/salasana' | head -1)")
+[ -d "$own" ] || fail "no user's own setting folder"
+shipped=$(grep '^\$' "$bin/salasana" | tr -d '\r')
+upper=$(printf '%s' "$shipped" | awk -F'$' '{ print "$" $2 "$" $3 "$" toupper($4) "$" toupper($5) }')
+comments=$(for i in $(seq 30); do printf '# kommenttirivi %s, jossa ei ole tiivistett\303\244\r\n' "$i"; done)
+opens() {  # what the file holds
+  printf '%s' "$1" > "$own/salasana"
+  start "'$bin/salpo.exe'"
+  wait_for "$prompt"
+  type_line "wodfen3"
+  wait_for "LOPPU=0"
+}
+refuses() {
+  printf '%s' "$1" > "$own/salasana"
+  start "'$bin/salpo.exe'"
+  wait_for "LOPPU=2"
+  tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with an unusable setting"
+  tmux -L "$sock" capture-pane -p | grep -qF "$2" || fail "no \"$2\""
+}
+opens $'\xef\xbb\xbf# Notepad\r\n'"$shipped"$'\r\n'
+opens "$upper"$'\r\n'
+opens "$shipped"$' \t \r\n'
+opens "$comments"$'\r\n'"$shipped"$'\r\n'
+refuses '$pbkdf2-sha256$200000$f7a142d06513eed0b20e8e7947f579b6'$'\r\n' "tiiviste ei ole kokonainen"
+refuses "${shipped%?}"$'\r\n' "tiiviste ei ole kokonainen"
+refuses "" "ei ole salasanan tiivistett"
+rm -rf "$own"
+
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.
 start "'$bin/lasu.exe'"

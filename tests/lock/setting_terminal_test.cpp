@@ -1,0 +1,417 @@
+// SALPO's setting as a user meets it: the built programs in a pseudo-terminal
+// of their own, each before files, folders and links laid out as a new user
+// or a hostile second user could leave them. Every wait is bounded.
+#include <crypt.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPrompt[] = "Ole hyvä ja anna salasana :";
+const char kNoSetting[] = "SALPO: salasanan asetusta ei voi lukea";
+
+// A yescrypt hash of the normalised password.
+std::string Hash(const std::string& password) {
+  char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+  struct crypt_data work {};
+  EXPECT_NE(crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt), nullptr);
+  const char* h = crypt_rn(password.c_str(), salt, &work, sizeof work);
+  return h != nullptr ? h : "";
+}
+
+// One program in a pseudo-terminal; everything it writes is kept.
+struct Pty {
+  pid_t pid = -1;
+  int master = -1, status = -1;
+  std::string output;
+
+  // uid >= 0: the program runs as that user (and group), owning the terminal.
+  void Start(const char* program, std::vector<std::string> env, int uid = -1) {
+    winsize ws = {25, 80, 0, 0};
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (uid >= 0 && (fchown(0, static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0 ||
+                       setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                       setuid(static_cast<uid_t>(uid)) != 0))
+        _exit(126);
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      char* argv[] = {const_cast<char*>(program), nullptr};
+      execve(program, argv, envp.data());
+      _exit(127);
+    }
+  }
+  ~Pty() {
+    if (pid > 0 && status == -1) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+  void Pump(int ms) {
+    pollfd p = {master, POLLIN, 0};
+    while (poll(&p, 1, ms) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      output.append(buf, static_cast<size_t>(n));
+      ms = 0;
+    }
+  }
+  bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(20);
+    }
+    return true;
+  }
+  bool Shows(const std::string& text, int ms = 10000) {
+    return WaitUntil([&] { return output.find(text) != std::string::npos; }, ms);
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit code once the program has ended, -1 when it has not in time.
+  int Ended(int ms = 10000) {
+    int s = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &s, WNOHANG) == pid; }, ms)) return -1;
+    status = s;
+    Pump(50);
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  }
+};
+
+struct Case {
+  const char* why;
+  std::function<void()> make;
+  std::string typed;
+  int code;            // 0 opens, 2 refuses before anything is locked
+  std::string said;    // a piece of the refusal
+};
+
+class SettingTest : public ::testing::Test {
+ protected:
+  fs::path dir, home, setting;
+  const std::string own = Hash("OMA1");
+  void SetUp() override {
+    char name[] = "/tmp/salpo-setting-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    home = dir / "home";
+    setting = home / ".config" / "salpo" / "salasana";
+    fs::create_directories(home);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // The folder emptied again but for a home of its own, so that the names
+  // in a table of cases hold for each case.
+  void Fresh() {
+    chmod(dir.c_str(), 0700);
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    fs::create_directories(home);
+  }
+
+  std::vector<std::string> Env() const {
+    return {"LANG=C.UTF-8", "TERM=xterm", "HOME=" + home.string()};
+  }
+  static void Write(const fs::path& file, const std::string& text, mode_t mode = 0600) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+    chmod(file.c_str(), mode);
+  }
+  // Locks and types: the exit code, 0 once the typed password opened it.
+  // *said gets what the program wrote.
+  int Lock(const std::vector<std::string>& env, const std::string& typed, std::string* said,
+           int uid = -1) {
+    Pty r;
+    r.Start(SALPO, env, uid);
+    if (!r.WaitUntil([&] {
+          return r.output.find(kPrompt) != std::string::npos ||
+                 r.output.find(kNoSetting) != std::string::npos;
+        }))
+      return -1;
+    if (r.output.find(kPrompt) != std::string::npos) r.Type(typed + "\r");
+    const int code = r.Ended(5000);
+    *said = r.output;
+    return code;
+  }
+  // Each case in a fresh folder: made, then locked with its environment.
+  void RunCases(const std::vector<Case>& cases,
+                const std::function<std::vector<std::string>()>& env) {
+    for (const Case& c : cases) {
+      Fresh();
+      c.make();
+      std::string said;
+      EXPECT_EQ(Lock(env(), c.typed, &said), c.code) << c.why << "\n" << said;
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.why << "\n" << said;
+      if (c.code == 2) {
+        EXPECT_EQ(said.find(kPrompt), std::string::npos) << c.why << ": nothing locked";
+      }
+    }
+  }
+};
+
+// What the file holds.
+TEST_F(SettingTest, OnlyACompleteHashOfAKnownMethodCounts) {
+  std::string comments;
+  while (comments.size() < 1000) comments += "# Kommenttirivi, jossa ei ole tiivistett\xc3\xa4.\n";
+  const std::vector<Case> kCases = {
+      {"a hash behind 1,000 bytes of comments", [&] { Write(setting, comments + own + "\n"); },
+       "oma1", 0, ""},
+      {"blank lines and blanks around the hash", [&] { Write(setting, "\n  " + own + " \t\r\n\n"); },
+       "Oma1", 0, ""},
+      {"a yescrypt salt alone", [&] { Write(setting, "$y$j9T$B1dG9TxmCLMaUfBPPkYx51\n"); },
+       "", 2, "tiiviste ei ole kokonainen"},
+      {"a cut hash", [&] { Write(setting, own.substr(0, own.size() - 1) + "\n"); }, "", 2,
+       "tiiviste ei ole kokonainen"},
+      {"an old MD5 hash", [&] { Write(setting, "$1$abcdefgh$HHbVcqQd4vn9xbcCd0E5C1\n"); }, "", 2,
+       "menetelm\xc3\xa4\xc3\xa4 ei tunneta"},
+      {"an empty file", [&] { Write(setting, ""); }, "", 2, "ei ole salasanan tiivistett\xc3\xa4"},
+      {"two hash lines", [&] { Write(setting, own + "\n" + Hash("MUU") + "\n"); }, "", 2,
+       "useampi kuin yksi"},
+      {"a file over 64 KiB", [&] { Write(setting, std::string(70000, '#') + "\n" + own + "\n"); },
+       "", 2, "liian suuri"},
+  };
+  RunCases(kCases, [&] { return Env(); });
+}
+
+TEST_F(SettingTest, AFifoIsRefusedAtOnce) {
+  fs::create_directories(setting.parent_path());
+  ASSERT_EQ(mkfifo(setting.c_str(), 0600), 0);
+  std::string said;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Lock(Env(), "", &said), 2) << said;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_NE(said.find("ei ole tavallinen tiedosto: " + setting.string()), std::string::npos) << said;
+}
+
+// Who could have put the file there, or taken it away.
+TEST_F(SettingTest, OwnersAndModesOnTheWay) {
+  const fs::path config = home / ".config", folder = setting.parent_path();
+  const std::string attacker = Hash("HY\xc3\x96KK\xc3\x84\xc3\x84J\xc3\x84");
+  const std::vector<Case> kCases = {
+      {"the file 0600 in folders of 0700", [&] { Write(setting, own); }, "oma1", 0, ""},
+      {"the setting folder 0777, its hash another user's",
+       [&] { Write(setting, attacker); chmod(folder.c_str(), 0777); }, "", 2,
+       "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + folder.string()},
+      {"~/.config 0777 and no setting: never the shipped one",
+       [&] { fs::create_directories(config); chmod(config.c_str(), 0777); }, "", 2,
+       "olevaan kansioon: " + config.string()},
+      {"the home 0757", [&] { Write(setting, own); chmod(home.c_str(), 0757); }, "", 2,
+       "olevaan kansioon: " + home.string()},
+      {"the file 0666", [&] { Write(setting, own, 0666); }, "", 2,
+       "muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: " + setting.string()},
+      {"the file 0620", [&] { Write(setting, own, 0620); }, "", 2, "asetustiedostoon"},
+      {"a sticky folder open to all", [&] { Write(setting, own); chmod(config.c_str(), 01777); },
+       "oma1", 0, ""},
+      {"a folder that its group may write", [&] { Write(setting, own); chmod(folder.c_str(), 0770); },
+       "oma1", 0, ""},
+      {"a link into the user's own dotfiles",
+       [&] {
+         Write(home / "dotfiles" / "salasana", own);
+         fs::create_directories(folder);
+         fs::create_symlink(home / "dotfiles" / "salasana", setting);
+       },
+       "oma1", 0, ""},
+      {"a link into a folder open to all",
+       [&] {
+         Write(dir / "yhteinen" / "salasana", attacker);
+         chmod((dir / "yhteinen").c_str(), 0777);
+         fs::create_directories(folder);
+         fs::create_symlink(dir / "yhteinen" / "salasana", setting);
+       },
+       "", 2, "olevaan kansioon: " + (dir / "yhteinen").string()},
+  };
+  RunCases(kCases, [&] { return Env(); });
+}
+
+// The files and folders of another user; only root can lay them out.
+TEST_F(SettingTest, AnotherUsersFileOrFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const uid_t other = 54321;
+  const fs::path folder = setting.parent_path();
+  const std::vector<Case> kCases = {
+      {"the file another user's", [&] { Write(setting, own); chown(setting.c_str(), other, other); },
+       "", 2, "asetustiedosto kuuluu toiselle k\xc3\xa4ytt\xc3\xa4j\xc3\xa4lle: " + setting.string()},
+      {"the setting folder another user's",
+       [&] { Write(setting, own); chown(folder.c_str(), other, other); }, "", 2,
+       "kansio kuuluu toiselle k\xc3\xa4ytt\xc3\xa4j\xc3\xa4lle: " + folder.string()},
+      {"a link through another user's folder",
+       [&] {
+         Write(dir / "vieras" / "salasana", own);
+         chown((dir / "vieras").c_str(), other, other);
+         fs::create_directories(folder);
+         fs::create_symlink(dir / "vieras" / "salasana", setting);
+       },
+       "", 2, "kansio kuuluu toiselle k\xc3\xa4ytt\xc3\xa4j\xc3\xa4lle: " + (dir / "vieras").string()},
+  };
+  RunCases(kCases, [&] { return Env(); });
+}
+
+// Where the user's own setting is looked for.
+TEST_F(SettingTest, TheUsersOwnPlace) {
+  const fs::path xdg = dir / "xdg";
+  std::vector<std::string> env;
+  const std::vector<Case> kCases = {
+      {"no setting of the user's: the shipped one", [] {}, "wodfen3", 0, ""},
+      {"a dangling link as the user's file",
+       [&] { fs::create_directories(setting.parent_path()); fs::create_symlink(dir / "ei", setting); },
+       "", 2, "linkki ei johda mihink\xc3\xa4\xc3\xa4n: " + setting.string()},
+      {"~/.config a file", [&] { Write(home / ".config", "x"); }, "", 2,
+       "nimi ei ole kansio: " + (home / ".config").string()},
+      {"XDG_CONFIG_HOME a missing folder, the setting in ~/.config",
+       [&] { Write(setting, own); env.push_back("XDG_CONFIG_HOME=" + xdg.string()); }, "", 2,
+       "XDG_CONFIG_HOME nime\xc3\xa4\xc3\xa4 kansion, jota ei ole: " + xdg.string()},
+      {"XDG_CONFIG_HOME without a setting: then ~/.config's",
+       [&] { Write(setting, own); fs::create_directories(xdg); env.push_back("XDG_CONFIG_HOME=" + xdg.string()); },
+       "oma1", 0, ""},
+      {"XDG_CONFIG_HOME's setting before ~/.config's",
+       [&] {
+         Write(setting, Hash("MUU"));
+         Write(xdg / "salpo" / "salasana", own);
+         env.push_back("XDG_CONFIG_HOME=" + xdg.string());
+       },
+       "oma1", 0, ""},
+      {"a relative XDG_CONFIG_HOME does not count",
+       [&] { Write(setting, own); env.push_back("XDG_CONFIG_HOME=xdg"); }, "oma1", 0, ""},
+  };
+  RunCases(kCases, [&] {
+    std::vector<std::string> e = Env();
+    e.insert(e.end(), env.begin(), env.end());
+    env.clear();
+    return e;
+  });
+}
+
+// SALPO-ASETUS answering its two questions; what it said.
+std::string SetPassword(const std::vector<std::string>& env, const std::string& password,
+                        int* code, int uid = -1) {
+  Pty r;
+  r.Start(SALPO_ASETUS, env, uid);
+  if (!r.Shows("Uusi salasana SALPOlle: ")) return r.output;
+  r.Type(password + "\r");
+  if (!r.Shows("Sama salasana uudelleen: ")) return r.output;
+  r.Type(password + "\r");
+  *code = r.Ended();
+  return r.output;
+}
+
+TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
+  int code = -1;
+  chmod(home.c_str(), 0755);
+  std::string said = SetPassword(Env(), "oma1", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(fs::status(setting.parent_path()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(home / ".config").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(said.find("muutkin"), std::string::npos) << "nothing was tightened";
+
+  chmod(setting.parent_path().c_str(), 0777);
+  said = SetPassword(Env(), "uusi2", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("Asetuskansioon saivat kirjoittaa muutkin; nyt siihen saa kirjoittaa vain "
+                      "omistaja."), std::string::npos) << said;
+  EXPECT_EQ(fs::status(setting.parent_path()).permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
+  EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
+
+  // The folder XDG_CONFIG_HOME names is made when missing, so that SALPO
+  // finds the setting there.
+  std::vector<std::string> xdg = Env();
+  xdg.push_back("XDG_CONFIG_HOME=" + (dir / "xdg").string());
+  said = SetPassword(xdg, "xdg1", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(fs::status(dir / "xdg").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(Lock(xdg, "xdg1", &said), 0) << said;
+
+  // A setting kept by a dotfile manager stays its link.
+  const fs::path kept = home / "dotfiles" / "salasana";
+  Write(kept, own);
+  fs::remove(setting);
+  fs::create_symlink(kept, setting);
+  said = SetPassword(Env(), "uusi3", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_TRUE(fs::is_symlink(setting));
+  EXPECT_EQ(std::distance(fs::directory_iterator(kept.parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file left";
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Lock(Env(), "uusi3", &said), 0) << said;
+}
+
+// Without HOME, the home comes from the user database: a throwaway user's,
+// or none at all for a user id that has no entry.
+// Whether a user can run the programs where the build tree lies.
+bool Reachable(uid_t uid) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(setgid(uid) == 0 && setuid(uid) == 0 && access(SALPO, X_OK) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user of the system for one test: made, then removed whatever happens.
+struct ThrowawayUser {
+  std::string name = "salpokoe" + std::to_string(getpid() % 100000);
+  bool made = false;
+  explicit ThrowawayUser(const fs::path& home) {
+    made = system(("useradd -M -N -g nogroup -d " + home.string() + " -s /usr/sbin/nologin " +
+                   name + " 2>/dev/null").c_str()) == 0;
+  }
+  ~ThrowawayUser() {
+    if (made) (void)!system(("userdel " + name).c_str());
+  }
+};
+
+TEST_F(SettingTest, WithoutHome) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a throwaway user";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  const fs::path userHome = dir / "koti";
+  ThrowawayUser user(userHome);
+  ASSERT_TRUE(user.made) << "useradd";
+  const std::string name = user.name;
+  const passwd* pw = getpwnam(name.c_str());
+  ASSERT_NE(pw, nullptr);
+  const int uid = static_cast<int>(pw->pw_uid);
+  fs::create_directories(userHome);
+  ASSERT_EQ(chown(userHome.c_str(), pw->pw_uid, pw->pw_gid), 0);
+  const std::vector<std::string> noHome = {"LANG=C.UTF-8", "TERM=xterm"};
+
+  int code = -1;
+  std::string said = SetPassword(noHome, "oma1", &code, uid);
+  EXPECT_EQ(code, 0) << said;
+  const fs::path written = userHome / ".config" / "salpo" / "salasana";
+  EXPECT_NE(said.find("tallennettu tiedostoon " + written.string()), std::string::npos) << said;
+  EXPECT_EQ(Lock(noHome, "oma1", &said, uid), 0) << "the user's own, not WODFEN3: " << said;
+  fs::remove(written);
+  EXPECT_EQ(Lock(noHome, "wodfen3", &said, uid), 0) << said;
+
+  // A user id without an entry has no home to name.
+  said = SetPassword(noHome, "oma1", &code, 54322);
+  EXPECT_EQ(code, 5) << said;
+  EXPECT_NE(said.find("kotihakemistoa ei l\xc3\xb6ydy"), std::string::npos) << said;
+  EXPECT_EQ(Lock(noHome, "wodfen3", &said, 54322), 2) << said;
+  EXPECT_NE(said.find("kotihakemistoa ei l\xc3\xb6ydy, joten omaa asetusta ei voi etsi\xc3\xa4."),
+            std::string::npos) << said;
+}
+
+}  // namespace

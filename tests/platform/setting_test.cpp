@@ -1,0 +1,171 @@
+// The password setting's rules over the fake backend: which place counts,
+// what a file must hold, the comparison and what is stored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/setting.h"
+#include "platform/system.h"
+#include "tests/fake/fake.h"
+#include "tests/fake/fake_setting.h"
+
+namespace {
+
+const std::string kHeader = "# SALPO: salasanan tiiviste (salpo-asetus)\n";
+
+bool Matches(const std::string& password) {
+  return PasswordSettingMatches(reinterpret_cast<const uint8_t*>(password.data()),
+                                static_cast<int>(password.size()));
+}
+
+// The fault line said after the last load, or "" when none was said.
+std::string FaultLine() {
+  Fake.messages.clear();
+  SayPasswordSettingFault();
+  return Fake.messages.empty() ? "" : Fake.messages[0].second;
+}
+
+class Setting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFake();
+    ResetFakeSetting();
+  }
+  // Loads a user's file holding the text, before the shipped setting.
+  bool LoadFile(const std::string& text) {
+    FakeSetting.places[0] = {kSettingOpen, text, "oma"};
+    const bool loaded = LoadPasswordSetting();
+    EXPECT_EQ(FakeSetting.open, 0) << "the file is closed again";
+    return loaded;
+  }
+};
+
+TEST_F(Setting, TheFirstPlaceThatHoldsAnythingIsTheSetting) {
+  const FakePlace shipped = FakeSetting.places[1];
+  const struct {
+    std::vector<FakePlace> places;
+    bool loads;
+    std::vector<int> asked;
+    std::string fault;
+  } kCases[] = {
+      {{{kSettingAbsent, "", "oma"}, shipped}, true, {0, 1}, ""},
+      {{{kSettingOpen, FakeHash("OMA") + "\n", "oma"}, shipped}, true, {0}, ""},
+      {{{kSettingNotOwned, "", "oma"}, shipped}, false, {0},
+       "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma"},
+      {{{kSettingFolderWritable, "", "/koti"}, shipped}, false, {0},
+       "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: /koti"},
+      {{{kSettingNoHome, "", ""}, shipped}, false, {0},
+       "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84."},
+      {{{kSettingOpen, "WODFEN3\n", "oma"}, shipped}, false, {0},
+       "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: oma"},
+      {{{kSettingAbsent, "", "oma"}, {kSettingAbsent, "", "toimitettu"}}, false, {0, 1},
+       "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n."},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    FakeSetting.places = c.places;
+    EXPECT_EQ(LoadPasswordSetting(), c.loads) << c.fault;
+    EXPECT_EQ(FakeSetting.asked, c.asked) << c.fault;
+    EXPECT_EQ(FaultLine(), c.fault);
+    EXPECT_EQ(Matches("WODFEN3"), c.loads && c.places[0].state == kSettingAbsent) << c.fault;
+    if (!c.loads) {
+      EXPECT_EQ(Fake.messages.at(0).first, 2) << "on standard error";
+    }
+  }
+}
+
+TEST_F(Setting, FileLines) {
+  const std::string hash = FakeHash("OMA");
+  std::string upper = hash;
+  for (size_t i = upper.rfind('$'); i < upper.size(); i++) upper[i] = static_cast<char>(toupper(upper[i]));
+  const std::string comments(40, '#');
+  std::string manyComments;
+  while (manyComments.size() < 1100) manyComments += "# " + comments + "\n";
+  const std::string bigComment = "#" + std::string(65536 - hash.size() - 3, 'x') + "\n";
+  const struct {
+    std::string text;
+    SettingState state;
+    const char* why;
+  } kCases[] = {
+      {kHeader + hash + "\n", kSettingOpen, "as stored"},
+      {hash, kSettingOpen, "no line end"},
+      {"\xEF\xBB\xBF" + hash + "\r\n", kSettingOpen, "a byte-order mark and CR LF"},
+      {"\xEF\xBB\xBF# kommentti\r\n" + hash + "\r\n", kSettingOpen, "a byte-order mark before a comment"},
+      {manyComments + hash + "\n", kSettingOpen, "over 1,023 bytes of comments first"},
+      {bigComment + hash + "\n", kSettingOpen, "64 KiB in all"},
+      {"#" + bigComment + hash + "\n", kSettingTooBig, "one byte over 64 KiB"},
+      {kHeader + upper + "\n", kSettingOpen, "hex digits in upper case"},
+      {"\n  \t\n  " + hash + " \t \r\n\n# loppu\n", kSettingOpen, "blank lines and blanks around"},
+      {"", kSettingNoHash, "an empty file"},
+      {kHeader + "\n   \n", kSettingNoHash, "comments and blanks only"},
+      {"$fake$s4lt$\n", kSettingBadHash, "a salt alone"},
+      {hash.substr(0, hash.size() - 1) + "\n", kSettingBadHash, "a cut hash"},
+      {hash + "0\n", kSettingBadHash, "a hash one digit too long"},
+      {"$fake$" + std::string(300, 's') + "$0123456789abcdef\n", kSettingBadHash, "a line of 300"},
+      {hash + "\n" + FakeHash("MUU") + "\n", kSettingTwoHashes, "a second hash line"},
+      {hash + "\nWODFEN3\n", kSettingTwoHashes, "a line after the hash"},
+      {std::string("# \0\n", 4) + hash + "\n", kSettingZeroByte, "a byte 0 in a comment"},
+      {"\xEF\xBB" + hash + "\n", kSettingBadHash, "two bytes of a byte-order mark are text"},
+  };
+  for (const auto& c : kCases) {
+    for (int chunk : {1, 128}) {  // a read may give one byte at a time
+      SetUp();
+      FakeSetting.chunk = chunk;
+      const bool ok = c.state == kSettingOpen;
+      EXPECT_EQ(LoadFile(c.text), ok) << c.why;
+      EXPECT_EQ(Matches("OMA"), ok) << c.why;
+      if (!ok) {
+        EXPECT_NE(FaultLine().find(": oma"), std::string::npos) << c.why;
+      }
+    }
+  }
+  SetUp();
+  FakeSetting.readError = kErrGeneral;
+  EXPECT_FALSE(LoadFile(kHeader + hash + "\n"));
+  EXPECT_EQ(FaultLine(), "SALPO: asetusta ei voi lukea: oma");
+}
+
+TEST_F(Setting, ComparesTheWholeHashOfASoundPassword) {
+  ASSERT_TRUE(LoadFile(FakeHash("OMA") + "\n"));
+  EXPECT_TRUE(Matches("OMA"));
+  for (const std::string& wrong : {std::string("OM"), std::string("OMAA"), std::string("oma")})
+    EXPECT_FALSE(Matches(wrong)) << wrong;
+  const int before = FakeSetting.hashes;
+  EXPECT_FALSE(Matches(""));
+  EXPECT_FALSE(Matches(std::string("OMA\0", 4)));
+  EXPECT_FALSE(Matches(std::string("\0OMA", 4)));
+  EXPECT_EQ(FakeSetting.hashes, before) << "neither is ever hashed";
+
+  // A failed load leaves nothing loaded.
+  EXPECT_FALSE(LoadFile("WODFEN3\n"));
+  EXPECT_FALSE(Matches("OMA"));
+  EXPECT_FALSE(Matches("WODFEN3"));
+}
+
+TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
+  Str255 where;
+  const std::string password = "UUSI\x8E";
+  ASSERT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>(password.data()),
+                                 static_cast<int>(password.size()), where), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(where.text), where.len), "oma");
+  EXPECT_EQ(FakeSetting.replaced, kHeader + FakeHash(password, "n3w") + "\n");
+  EXPECT_TRUE(Fake.messages.empty());
+  ASSERT_TRUE(LoadFile(FakeSetting.replaced)) << "what is stored loads";
+  EXPECT_TRUE(Matches(password));
+
+  FakeSetting.replaced.clear();
+  for (const std::string& bad : {std::string(""), std::string("A\0B", 3)}) {
+    EXPECT_NE(StorePasswordSetting(reinterpret_cast<const uint8_t*>(bad.data()),
+                                   static_cast<int>(bad.size()), where), 0);
+    EXPECT_EQ(FakeSetting.replaced, "") << "nothing replaced";
+  }
+
+  FakeSetting.tighten = true;
+  FakeSetting.replaceError = kErrDiskFull;
+  EXPECT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>("X"), 1, where), kErrDiskFull);
+  ASSERT_EQ(Fake.messages.size(), 1u);
+  EXPECT_EQ(Fake.messages[0].first, 1) << "the tightening is said on standard output";
+}
+
+}  // namespace
