@@ -13,14 +13,14 @@
 #include <bcrypt.h>
 // clang-format on
 
+#include "platform/hashline.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
 
 static const wchar_t kUserFolder[] = L"\\salpo";
 static const wchar_t kFile[] = L"\\salasana";
-static const char kMethod[] = "$pbkdf2-sha256$";
-constexpr unsigned long kRounds = 200000, kMaxRounds = 100000000;
-constexpr int kSaltBytes = 16, kHashBytes = 32;
+constexpr uint32_t kRounds = 200000;  // of a new setting
+constexpr int kSaltBytes = kPbkdf2SaltBytes, kHashBytes = kPbkdf2HashBytes;
 
 static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
@@ -123,72 +123,16 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   return 0;
 }
 
-static int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-static bool ReadHex(const char*& s, const char* end, uint8_t* out, int n) {
-  if (end - s < 2 * n) return false;
-  for (int i = 0; i < n; i++, s += 2) {
-    const int hi = Hex(s[0]), lo = Hex(s[1]);
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  return true;
-}
-
-// The parts of a whole "$pbkdf2-sha256$ROUNDS$SALT$HASH" line of n bytes.
-static bool Parse(const char* line, int n, unsigned long* rounds, uint8_t* salt, uint8_t* hash) {
-  const char* s = line;
-  const char* const end = line + n;
-  for (const char* m = kMethod; *m != 0; m++, s++)
-    if (s == end || *s != *m) return false;
-  *rounds = 0;
-  for (; s < end && *s >= '0' && *s <= '9' && *rounds <= kMaxRounds; s++)
-    *rounds = *rounds * 10 + static_cast<unsigned long>(*s - '0');
-  if (*rounds == 0 || *rounds > kMaxRounds || s == end || *s++ != '$' ||
-      !ReadHex(s, end, salt, kSaltBytes) || s == end || *s++ != '$' ||
-      !ReadHex(s, end, hash, kHashBytes))
-    return false;
-  return s == end;
-}
-
-static void PutHex(char*& s, const uint8_t* bytes, int n) {
-  for (int i = 0; i < n; i++) {
-    *s++ = "0123456789abcdef"[bytes[i] >> 4];
-    *s++ = "0123456789abcdef"[bytes[i] & 15];
-  }
-}
-
-// The line for the parts, NUL-ended; its length. out has room for 160.
-static int Format(unsigned long rounds, const uint8_t* salt, const uint8_t* hash, char* out) {
-  char* s = out;
-  for (const char* m = kMethod; *m != 0;) *s++ = *m++;
-  char digits[12];
-  int k = 0;
-  for (unsigned long r = rounds; r != 0; r /= 10) digits[k++] = static_cast<char>('0' + r % 10);
-  while (k > 0) *s++ = digits[--k];
-  *s++ = '$';
-  PutHex(s, salt, kSaltBytes);
-  *s++ = '$';
-  PutHex(s, hash, kHashBytes);
-  *s = 0;
-  return static_cast<int>(s - out);
-}
-
 bool SysHashUsable(char* line, int* n) {
-  unsigned long rounds;
+  uint32_t rounds;
   uint8_t salt[kSaltBytes], hash[kHashBytes];
-  if (!Parse(line, *n, &rounds, salt, hash)) return false;
-  *n = Format(rounds, salt, hash, line);  // hex in lower case, as written
+  if (!ParsePbkdf2Line(line, *n, &rounds, salt, hash)) return false;
+  *n = FormatPbkdf2Line(rounds, salt, hash, line);  // hex in lower case, as written
   return true;
 }
 
 // PBKDF2-SHA256 of the text with the salt; false when BCrypt cannot do it.
-static bool Derive(const uint8_t* text, int n, const uint8_t* salt, unsigned long rounds,
+static bool Derive(const uint8_t* text, int n, const uint8_t* salt, uint32_t rounds,
                    uint8_t* out) {
   BCRYPT_ALG_HANDLE alg;
   if (BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr,
@@ -202,16 +146,16 @@ static bool Derive(const uint8_t* text, int n, const uint8_t* salt, unsigned lon
 }
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
-  unsigned long rounds = kRounds;
+  uint32_t rounds = kRounds;
   uint8_t salt[kSaltBytes], hash[kHashBytes];
-  if (n <= 0 || cap < 160) return 0;
+  if (n <= 0 || cap < kPbkdf2LineRoom) return 0;
   if (like != nullptr) {
-    if (!Parse(like, lstrlenA(like), &rounds, salt, hash)) return 0;
+    if (!ParsePbkdf2Line(like, lstrlenA(like), &rounds, salt, hash)) return 0;
   } else if (BCryptGenRandom(nullptr, salt, kSaltBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
     return 0;
   }
   if (!Derive(text, n, salt, rounds, hash)) return 0;
-  const int len = Format(rounds, salt, hash, out);
+  const int len = FormatPbkdf2Line(rounds, salt, hash, out);
   SecureZeroMemory(hash, sizeof hash);
   return len;
 }
