@@ -21,6 +21,8 @@ bool SysRealDirectory(const SysPath& dir, SysPath& out);
 
 // Environment entry i (from 1), NAME=value, whole: its length, with *bytes at it; -1 outside 1 to the count.
 int SysEnvEntry(int32_t i, const uint8_t** bytes);
+// True where the system finds a variable whatever the case of its stored name (Windows keeps "Path").
+bool SysEnvNamesIgnoreCase();
 
 // The screen's columns and rows, measured at the program's start (readied for text first where that is needed); false when there is none.
 bool SysScreenSize(int* columns, int* rows);

@@ -11,6 +11,10 @@ void EnvEntry(int32_t i, Str255& out) {
   if (n > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), n, out);
 }
 
+static uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// The stored names are compared as they stand, except where the system
+// itself finds a name whatever its case.
 void EnvValue(const Str255& name, Str255& out) {
   // The key: the name's first 31 characters, a-z taken as A-Z, then "=".
   ShortStr<32> key;
@@ -18,20 +22,21 @@ void EnvValue(const Str255& name, Str255& out) {
   int equals = 0;  // the key's "=" signs, its last one included
   for (int i = 0; i < name.len && i < 31; i++) {
     const uint8_t c = name.text[i];
-    StrAppend(key, c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c);
+    StrAppend(key, UpperAscii(c));
     if (c == '=') equals++;
   }
   StrAppend(key, '=');
   equals++;
 
   StrClear(out);
+  const bool anyCase = SysEnvNamesIgnoreCase();
   const int32_t n = EnvEntryCount();
   Str255 entry;
   for (int32_t i = 1; i <= n; i++) {
     EnvEntry(i, entry);
     if (entry.len < key.len) continue;
     int j = 0;
-    while (j < key.len && entry.text[j] == key.text[j]) j++;
+    while (j < key.len && (anyCase ? UpperAscii(entry.text[j]) : entry.text[j]) == key.text[j]) j++;
     if (j < key.len) continue;
     // The value is the rest of the whole entry, not of the entry cut to
     // 255: it begins after as many "=" as the key holds ("=" is the same

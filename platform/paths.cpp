@@ -7,6 +7,7 @@
 
 // DOS names are short strings; a POSIX name may take all the room there is.
 const PathDialect kDosPaths = {'\\', ';', true, true, false, false, 255};
+const PathDialect kWindowsPaths = {'\\', ';', true, true, false, false, kSysPath};
 const PathDialect kPosixPaths = {'/', ':', false, false, true, true, kSysPath};
 
 // Room for a drive, a directory, a separator and a name. The work buffers

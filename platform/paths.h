@@ -49,6 +49,7 @@ struct PathDialect {
 };
 
 extern const PathDialect kDosPaths;
+extern const PathDialect kWindowsPaths;  // DOS's spelling, names longer than 255
 extern const PathDialect kPosixPaths;
 
 // A candidate longer than the dialect's longest name is never a hit; it

@@ -95,6 +95,9 @@ int32_t EnvEntryCount() {
 // longest name a lookup compares (31 characters and "=").
 static uint8_t EntryCopy[255 + 32];
 
+// SET stores names in upper case; a lower-case one is found by no name.
+bool SysEnvNamesIgnoreCase() { return false; }
+
 int SysEnvEntry(int32_t i, const uint8_t** bytes) {
   const uint16_t seg = EnvSegment();
   uint16_t off = 0;

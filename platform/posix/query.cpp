@@ -115,6 +115,9 @@ int32_t EnvEntryCount() {
   return n;
 }
 
+// Names are case-sensitive here.
+bool SysEnvNamesIgnoreCase() { return false; }
+
 int SysEnvEntry(int32_t i, const uint8_t** bytes) {
   if (i < 1 || environ == nullptr) return -1;
   for (int32_t k = 0; environ[k] != nullptr; k++) {

@@ -89,6 +89,9 @@ int32_t EnvEntryCount() {
 // The entry as UTF-8, the narrow system text, kept until the next call.
 static uint8_t Entry[32768 * 3];
 
+// Windows keeps the search path as "Path" and finds it by any case.
+bool SysEnvNamesIgnoreCase() { return true; }
+
 int SysEnvEntry(int32_t i, const uint8_t** bytes) {
   int n = -1;
   WalkEnvironment([&](int32_t k, const wchar_t* e, int len) {
@@ -120,8 +123,16 @@ uint16_t GetDosVersion() {
 bool SysScreenSize(int* columns, int* rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) &&
-      !GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
-    return false;
+      !GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    // Both redirected: the console the program runs in, if it has one.
+    const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return false;
+    const BOOL known = GetConsoleScreenBufferInfo(console, &info);
+    CloseHandle(console);
+    if (!known) return false;
+  }
   *columns = info.srWindow.Right - info.srWindow.Left + 1;
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
   return true;
@@ -156,4 +167,4 @@ bool SysDriveDirectory(int drive, SysPath& out) {
 // ".." is folded by the text rules of the drive-letter dialect.
 bool SysRealDirectory(const SysPath&, SysPath&) { return false; }
 
-const PathDialect& SystemPaths = kDosPaths;
+const PathDialect& SystemPaths = kWindowsPaths;

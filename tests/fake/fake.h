@@ -20,6 +20,7 @@ struct FakeSystem {
   uint16_t columns, rows;
   std::string programPath;
   std::vector<std::string> environment;  // entries, in order
+  bool envNamesIgnoreCase;               // names found whatever their case
   std::vector<std::string> args;         // the command line's arguments
 
   // A drive-letter file system for the path functions: the current drive

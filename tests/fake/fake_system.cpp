@@ -155,6 +155,8 @@ int32_t EnvEntryCount() {
   return static_cast<int32_t>(Fake.environment.size());
 }
 
+bool SysEnvNamesIgnoreCase() { return Fake.envNamesIgnoreCase; }
+
 int SysEnvEntry(int32_t i, const uint8_t** bytes) {
   if (i < 1 || static_cast<size_t>(i) > Fake.environment.size()) return -1;
   const std::string& e = Fake.environment[static_cast<size_t>(i - 1)];

@@ -168,4 +168,19 @@ TEST(EnvValue, LooksUpTheKeyByteForByte) {
   }
 }
 
+TEST(EnvValue, WhereTheSystemIgnoresCaseAStoredNameOfAnyCaseIsFound) {
+  ResetFake();
+  Fake.envNamesIgnoreCase = true;
+  Fake.environment = {"PATHX=x", "Path=C:\\WINDOWS", "PATH=later", "ComSpec=cmd"};
+  Str255 out;
+  EnvValue(S("PATH"), out);
+  EXPECT_EQ(T(out), "C:\\WINDOWS") << "the first entry whose name is PATH in any case";
+  EnvValue(S("comspec"), out);
+  EXPECT_EQ(T(out), "cmd");
+  EnvValue(S("PAT"), out);
+  EXPECT_EQ(T(out), "") << "still the whole name";
+  EnvEntry(2, out);
+  EXPECT_EQ(T(out), "Path=C:\\WINDOWS") << "entries are listed as stored";
+}
+
 }  // namespace

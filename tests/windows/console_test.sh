@@ -110,4 +110,18 @@ type_line "aä"
 wait_for "a╠"
 tmux -L "$sock" send-keys C-c
 wait_for "LOPPU=255"
+
+# KATSAUS started from cmd.exe with both standard output and standard error
+# redirected still measures the console it runs in (100 x 40 here).
+[ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true
+runs=$((runs + 1))
+sock="salpo-wine-$$-$runs"
+rm -f "$bin/r.txt"
+tmux -L "$sock" -u -f /dev/null new-session -d -x 100 -y 40 \
+  "cd '$bin' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 cmd /c 'katsaus.exe > r.txt 2>nul'; echo LOPPU=\$?; sleep 60"
+wait_for "LOPPU=0"
+report=$bin/r.txt
+LC_ALL=C grep -aq "^  Merkkej.* kuvaruudun rivill.*      100"$'\r'"$" "$report" || fail "columns: $(sed -n 13p "$report")"
+LC_ALL=C grep -aq "^          Rivej.* kuvaruudulla       40"$'\r'"$" "$report" || fail "rows: $(sed -n 14p "$report")"
+rm -f "$report"
 echo ok

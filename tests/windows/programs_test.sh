@@ -32,6 +32,26 @@ if [ -x "$bin/lasu.exe" ]; then
   grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
     || fail "help line 14"
 fi
+# Line 15 names the program's own file found by the system's own name, even
+# in a folder whose letters code page 437 partly lacks (shown as "?"), or
+# deeper than 255 characters (then cut to 255, never the working folder).
+odd=$tmp/Łódź
+mkdir -p "$odd"
+cp "$bin/katsaus.exe" "$odd/"
+(cd "$tmp" && "$run" "$odd/katsaus.exe" > "$tmp/odd.txt") || fail "katsaus in Łódź: exit code $?"
+dos_tmp=$(printf 'Z:%s' "$tmp" | tr '/a-z' '\\A-Z')
+expected=$(printf '              T\204m\204 ohjelma on %s\\?\242D?\\KATSAUS.EXE\r' "$dos_tmp")
+[ "$(sed -n 15p "$tmp/odd.txt")" = "$expected" ] || fail "line 15 in Łódź: $(sed -n 15p "$tmp/odd.txt" | od -c | head -5)"
+deep=$tmp
+for i in 1 2 3 4 5; do deep=$deep/$(printf 'kansio%d_%054d' "$i" 0); done
+mkdir -p "$deep"
+cp "$bin/katsaus.exe" "$deep/"
+(cd "$tmp" && "$run" "$deep/katsaus.exe" > "$tmp/deep.txt") || fail "katsaus deep: exit code $?"
+line=$(sed -n 15p "$tmp/deep.txt" | tr -d '\r')
+shown=${line#*ohjelma on }
+[ "${#shown}" -eq 255 ] && [ "${shown:0:3}" = 'Z:\' ] && [[ $shown == *KANSIO3_* ]] \
+  || fail "line 15 deep: ${#shown} characters: $shown"
+
 # Writing to a pipe whose reader has gone is error 109, whichever of its
 # three forms Windows gives: a real pipe between two processes, its reading
 # end closed before the program starts.

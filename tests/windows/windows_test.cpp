@@ -106,6 +106,26 @@ TEST(WindowsBackend, EnvironmentLeavesOutTheHiddenEntries) {
   EXPECT_EQ(out.len, 0);
 }
 
+// Windows keeps the search path as "Path" and finds variables by any case;
+// the entry is still listed as it is stored.
+TEST(WindowsBackend, ANameIsFoundWhateverTheCaseItIsStoredIn) {
+  wchar_t saved[32768];
+  const DWORD had = GetEnvironmentVariableW(L"PATH", saved, 32768);
+  SetEnvironmentVariableW(L"PATH", nullptr);
+  SetEnvironmentVariableW(L"Path", L"C:\\KOE");
+  Str255 out;
+  EnvValue(S("PATH"), out);
+  EXPECT_EQ(T(out), "C:\\KOE");
+  bool listed = false;
+  for (int32_t i = 1; i <= EnvEntryCount(); i++) {
+    EnvEntry(i, out);
+    listed |= T(out) == "Path=C:\\KOE";
+  }
+  EXPECT_TRUE(listed) << "the entry keeps its stored name";
+  SetEnvironmentVariableW(L"Path", nullptr);
+  if (had > 0 && had < 32768) SetEnvironmentVariableW(L"PATH", saved);
+}
+
 TEST(WindowsBackend, VersionDiskAndMemoryProperties) {
   EXPECT_GE(GetDosVersion() & 0xFF, 5);
   const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
