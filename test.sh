@@ -35,6 +35,12 @@ skip_reasons() {  # build directory: ctest names a skipped test, the test says w
 
 echo "== Tests" >&2
 run_suite build-test
+# ctest runs each test in a process of its own; each test program must also
+# pass run whole, its tests one after another in one process.
+echo "== Each test program run whole" >&2
+for program in build-test/tests/*/*_tests; do
+  "$program" --gtest_brief=1 > "$program.whole.log" 2>&1 || { cat "$program.whole.log"; exit 1; }
+done
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
 echo "== Debian package, checked by lintian" >&2

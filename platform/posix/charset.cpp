@@ -52,16 +52,31 @@ static const char* LocaleName() {
   return "";
 }
 
-static Charset& TheCharset() {
-  if (SystemSet.kind != kUnknown) return SystemSet;
+static void Close(Charset& c) {
+  if (c.kind == kOther) {
+    iconv_close(c.from);
+    iconv_close(c.to);
+  }
+  c = {kUnknown, nullptr, nullptr};
+}
+
+void DecideCharset() {
+  // The terminal's set may be the system's own, sharing its conversions.
+  if (TerminalSet.from == SystemSet.from) TerminalSet.kind = kUnknown;
+  Close(TerminalSet);  // asked of the C library again when it is needed
+  Close(SystemSet);
   SystemSet.kind = kUtf8;
   const char* dot = strchr(LocaleName(), '.');
-  if (dot == nullptr) return SystemSet;
+  if (dot == nullptr) return;
   char name[64];
   int n = 0;
   for (const char* s = dot + 1; *s != 0 && *s != '@' && n < 63; s++) name[n++] = *s;
   name[n] = 0;
   Open(SystemSet, name);
+}
+
+static Charset& TheCharset() {
+  if (SystemSet.kind == kUnknown) DecideCharset();
   return SystemSet;
 }
 

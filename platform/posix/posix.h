@@ -8,6 +8,10 @@ extern int ProgramArgCount;
 // The system's error number as this system's own (101 disk full, ...).
 int MapErrno(int e);
 
+// Reads the locale's character set from the environment, as the program
+// found it at its start; a later call reads it again.
+void DecideCharset();
+
 // Code page 437 bytes as the terminal shows them, in the terminal's character
 // set; out has room for 8 bytes per byte. Returns the length.
 int ToTerminal(const uint8_t* in, int n, uint8_t* out);

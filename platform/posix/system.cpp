@@ -20,6 +20,7 @@ int ProgramArgCount = 0;
 void SetProgramStart(int argc, char** argv) {
   ProgramArgs = argv;
   ProgramArgCount = argc;
+  DecideCharset();
 }
 
 int MapErrno(int e) {

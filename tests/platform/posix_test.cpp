@@ -183,6 +183,7 @@ TEST(PosixBackend, ScreenOfNoTerminalIs80By25) {
 
 TEST(PosixBackend, AnotherLocaleCharsetGoesThroughIconv) {
   setenv("LC_ALL", "fi_FI.ISO-8859-1", 1);
+  SetProgramStart(0, nullptr);  // the set is the one found at the start
   Str255 out;
   SystemToCp437("p\xe4\xe4sy", 5, out);
   EXPECT_EQ(T(out), "p\x84\x84sy");
@@ -191,6 +192,10 @@ TEST(PosixBackend, AnotherLocaleCharsetGoesThroughIconv) {
   const int n = ToTerminal(glyphs, 3, shown);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(shown), static_cast<size_t>(n)), "\xe4?a")
       << "a box corner has no form in Latin-1";
+  unsetenv("LC_ALL");
+  SetProgramStart(0, nullptr);
+  SystemToCp437("p\xc3\xa4", 3, out);
+  EXPECT_EQ(T(out), "p\x84") << "a new start reads the set again";
 }
 
 }  // namespace
