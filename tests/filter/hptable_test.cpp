@@ -1,28 +1,17 @@
 // The translation table against glibc's own character sets: a byte that
 // keeps its character must be the same character in HP Roman-8 as in code
 // page 437.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <string>
 
 #include "filter/hptable.h"
+#include "tests/support/cp437.h"
 
 // One byte in the named character set as UTF-8, or "" when it has none.
 static std::string Character(const char* charset, uint8_t byte) {
-  iconv_t cd = iconv_open("UTF-8", charset);
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
-  char in[1] = {static_cast<char>(byte)};
-  char out[8];
-  char* from = in;
-  char* to = out;
-  size_t left = 1, room = sizeof out;
-  const size_t r = iconv(cd, &from, &left, &to, &room);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return "";
-  return std::string(out, static_cast<size_t>(to - out));
+  return Convert("UTF-8", charset, std::string(1, static_cast<char>(byte))).value_or("");
 }
 
 class HpTableTest : public ::testing::Test {

@@ -1,9 +1,7 @@
 // The built lasu run as a process: its output byte for byte, its requests as
 // the system sees them, and its ends on failures and breaks.
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -20,37 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cp437.h"
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/lasu-test-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    EXPECT_NE(mkdtemp(buf.data()), nullptr);
-    path = buf.data();
-  }
-  ~TempDir() {
-    const std::string cmd = "rm -rf '" + path + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-  }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // Starts argv with the three standard handles given; breaks as by default.
 pid_t Start(const std::vector<std::string>& argv, int in, int out, int err,
@@ -89,14 +62,6 @@ pid_t Start(const std::vector<std::string>& argv, int in, int out, int err,
   return pid;
 }
 
-// The exit code, or 1000 + the signal that ended it.
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
 std::vector<std::string> Lasu(const std::vector<std::string>& words) {
   std::vector<std::string> argv = {LASU};
   argv.insert(argv.end(), words.begin(), words.end());
@@ -120,19 +85,6 @@ Result Filter(const std::vector<std::string>& words, const std::string& input) {
   close(out);
   close(err);
   return {code, ReadFile(dir / "out"), ReadFile(dir / "err")};
-}
-
-// UTF-8 text as code page 437 bytes.
-std::string Cp437(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP437", "UTF-8");
-  std::string out(utf8.size(), '\0');
-  char* from = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t left = utf8.size(), room = out.size();
-  EXPECT_NE(iconv(cd, &from, &left, &to, &room), static_cast<size_t>(-1));
-  iconv_close(cd);
-  out.resize(out.size() - room);
-  return out;
 }
 
 std::string HelpText() {

@@ -10,19 +10,7 @@
 #include "platform/query.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"
-
-static Str255 Piece(const std::string& s) {
-  Str255 r;
-  StrClear(r);
-  StrAppendBytes(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-  return r;
-}
-
-static SysPath Name(const std::string& s) {
-  SysPath r;
-  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-  return r;
-}
+#include "tests/support/strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -59,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fake.files = {parts[0].substr(0, 255), parts[1].substr(0, 255)};
 
   Str255 out;
-  EnvValue(Piece(parts[3]), out);
+  EnvValue(S(parts[3]), out);
   if (out.len > 0) {  // a value is the rest of an entry after an "=", cut to 255
     bool inEntry = false;
     const std::string v(reinterpret_cast<char*>(out.text), out.len);
@@ -74,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const PathDialect& d = (data[0] & 1) != 0 ? kDosPaths : kPosixPaths;
   SysPath found;
-  FindOnPathIn(d, FakeProbe, Name(parts[3]), Name(parts[1]), found);
+  FindOnPathIn(d, FakeProbe, P(parts[3]), P(parts[1]), found);
   if (found.len > 0 &&
       Fake.files.count(std::string(reinterpret_cast<char*>(found.text), found.len)) == 0)
     abort();  // a hit is a name the probe said was a file
-  ExpandPathIn(d, FakeProbe, Name(parts[3]), found);
+  ExpandPathIn(d, FakeProbe, P(parts[3]), found);
   if (found.len == 0 || found.len > d.longest) abort();  // at least the root, at most the longest
-  ExpandPathIn(kDosPaths, FakeProbe, Name(parts[0]), found);
+  ExpandPathIn(kDosPaths, FakeProbe, P(parts[0]), found);
   if (found.len < 3 || found.text[1] != ':') abort();
   return 0;
 }

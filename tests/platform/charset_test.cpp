@@ -1,27 +1,24 @@
 // The code page 437 table against glibc's iconv, and the UTF-8 decoder.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/cp437.h"
+#include "tests/support/cp437.h"
 
 namespace {
 
 TEST(Cp437, EveryByteIsTheCharacterIconvGives) {
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
   for (int b = 0; b < 256; b++) {
-    char in = static_cast<char>(b);
+    const std::optional<std::string> got = Convert("UTF-32LE", "CP437", std::string(1, static_cast<char>(b)));
+    ASSERT_TRUE(got.has_value() && got->size() == 4) << b;
     uint32_t point = 0;
-    char* src = &in;
-    char* dst = reinterpret_cast<char*>(&point);
-    size_t left = 1, room = 4;
-    ASSERT_NE(iconv(cd, &src, &left, &dst, &room), static_cast<size_t>(-1)) << b;
+    std::memcpy(&point, got->data(), 4);
     EXPECT_EQ(Cp437Unicode[b], point) << "byte " << b;
     EXPECT_EQ(Cp437FromUnicode(point), b) << "and back, byte " << b;
   }
-  iconv_close(cd);
 }
 
 TEST(Cp437, Utf8RoundTripOfEveryByte) {

@@ -3,7 +3,7 @@
 
 #include "platform/paths.h"
 #include "tests/fake/fake.h"
-#include "tests/platform/test_util.h"
+#include "tests/support/strings.h"
 
 namespace {
 

@@ -15,23 +15,12 @@
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/words.h"
-#include "tests/platform/test_util.h"
+#include "tests/support/files.h"
+#include "tests/support/strings.h"
 
 extern char** environ;
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/katsaus-posix-XXXXXX";
-    char real[4096];
-    path = realpath(mkdtemp(t), real);
-  }
-  ~TempDir() {
-    if (chdir("/") == 0) std::system(("rm -rf '" + path + "'").c_str());
-  }
-};
 
 TEST(PosixBackend, PathSearchFindsFilesNeverDirectories) {
   TempDir d;

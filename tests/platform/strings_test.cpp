@@ -14,7 +14,7 @@
 #include "platform/textstream.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"
-#include "tests/platform/test_util.h"
+#include "tests/support/strings.h"
 
 namespace {
 

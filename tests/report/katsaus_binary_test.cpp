@@ -13,20 +13,12 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/support/files.h"
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/katsaus-test-XXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
+namespace {
 
 // Starts katsaus in dir with exactly the environment env, its standard output
 // on outFd; the child first lowers its file size limit when fsize > 0. The
@@ -52,26 +44,10 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& env, int out
   return pid;
 }
 
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (size_t e; (e = out.find("\r\n", at)) != std::string::npos; at = e + 2)
-    lines.push_back(out.substr(at, e - at));
-  EXPECT_EQ(at, out.size()) << "every line ends in CR LF";
-  return lines;
+// The report's lines, each of which must end in CR LF.
+std::vector<std::string> WholeLines(const std::string& out) {
+  EXPECT_EQ(AfterLastLine(out), "") << "every line ends in CR LF";
+  return Lines(out);
 }
 
 TEST(KatsausBinary, ReportInAFileMatchesTheSystem) {
@@ -83,7 +59,7 @@ TEST(KatsausBinary, ReportInAFileMatchesTheSystem) {
   close(fd);
   const std::string out = ReadFile(file);
   EXPECT_EQ(out.find('\x1a'), std::string::npos);
-  const auto lines = Lines(out);
+  const auto lines = WholeLines(out);
   ASSERT_EQ(lines.size(), 20u);
   char real[4096];
   ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
@@ -162,7 +138,7 @@ std::vector<std::string> ReportOf(const std::string& dir, const std::string& pro
   close(fd);
   const std::string out = ReadFile(t);
   unlink(t);
-  return Lines(out);
+  return WholeLines(out);
 }
 
 // Line 15 names the file the system started, whatever the folders are

@@ -1,34 +1,16 @@
 // The report with the fake system: its layout byte for byte, the drive
 // arithmetic, the order of the questions, and the error stop.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 
 #include "platform/system.h"
 #include "report/katsaus.h"
 #include "tests/fake/fake.h"
+#include "tests/support/cp437.h"
+#include "tests/support/files.h"
 
 namespace {
-
-// UTF-8 text with "\n" line ends as the code page 437 bytes with CR LF that
-// the report writes; glibc's iconv does the conversion.
-std::string Cp437Lines(const std::string& utf8) {
-  std::string crlf;
-  for (char c : utf8) {
-    if (c == '\n') crlf.push_back('\r');
-    crlf.push_back(c);
-  }
-  iconv_t cd = iconv_open("CP437", "UTF-8");
-  std::string out(crlf.size(), '\0');
-  char* src = crlf.data();
-  char* dst = out.data();
-  size_t left = crlf.size(), room = out.size();
-  iconv(cd, &src, &left, &dst, &room);
-  iconv_close(cd);
-  out.resize(out.size() - room);
-  return out;
-}
 
 const char kExample[] =
     "============================  Tilastotietoja  ================================\n"
@@ -60,14 +42,6 @@ void ExampleMachine() {
   Fake.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\TYO", "PROMPT=$P$G"};
   Fake.programPath = "C:\\TYO\\KATSAUS.EXE";
   Fake.files = {"C:\\TYO\\KATSAUS.EXE"};
-}
-
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (size_t e; (e = out.find("\r\n", at)) != std::string::npos; at = e + 2)
-    lines.push_back(out.substr(at, e - at));
-  return lines;
 }
 
 TEST(Report, TheExampleByteForByte) {

@@ -9,25 +9,9 @@
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
+#include "tests/support/strings.h"
 
 namespace {
-
-Str255 S(const std::string& s) {
-  Str255 r;
-  StrClear(r);
-  StrAppendBytes(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-  return r;
-}
-
-std::string T(const Str255& s) { return std::string(reinterpret_cast<const char*>(s.text), s.len); }
-
-SysPath P(const std::string& s) {
-  SysPath r;
-  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-  return r;
-}
-
-std::string T(const SysPath& s) { return std::string(reinterpret_cast<const char*>(s.text), s.len); }
 
 std::string Upper(std::string s) {
   for (char& c : s)

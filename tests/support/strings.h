@@ -1,6 +1,8 @@
-// Helpers for the platform tests: short strings and system names from and
-// to std::string.
+// Short strings and system names from and to std::string, for the tests of
+// every backend: only the standard library and the platform's own headers,
+// so that the Windows tests build with it too.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/paths.h"
