@@ -14,3 +14,8 @@ int ToTerminal(const uint8_t* in, int n, uint8_t* out);
 // Bytes typed at the terminal into code page 437; an incomplete character at
 // the end is left unread (*used tells how far it got).
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used);
+
+// The console's key decoder over bytes typed at the terminal in one read,
+// with nothing more to follow: the PC's key values, at most cap of them;
+// returns how many.
+int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap);
