@@ -439,8 +439,7 @@ TEST_F(SalpoTest, PasswordLeavesTheCommandLine) {
   ASSERT_TRUE(t.Drawn(1));
   std::ifstream f("/proc/" + std::to_string(t.pid) + "/cmdline");
   const std::string cmdline((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(cmdline.find("Salainen1"), std::string::npos);
-  EXPECT_NE(cmdline.find("salpo"), std::string::npos);
+  EXPECT_EQ(cmdline, std::string(SALPO) + '\0') << "neither the word nor its length";
 }
 
 static long CpuTicks(pid_t pid) {
