@@ -192,8 +192,10 @@ bool KeyWaiting() {
 }
 
 uint8_t NextKeyCode() {
+  // A break noted by OnBreak does not signal the input handle, so the wait
+  // looks again after a while.
   while (PendingCount == 0 && !BreakAsKey() && !TakeKeyEvent())
-    if (WaitForSingleObject(In, INFINITE) == WAIT_FAILED) ConsoleGone();
+    if (WaitForSingleObject(In, kKeyWaitMs) == WAIT_FAILED) ConsoleGone();
   const uint8_t value = Pending[0];
   Pending[0] = Pending[1];
   PendingCount--;
