@@ -578,3 +578,56 @@ TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
   }
 }
+
+// An answer with a character that code page 437 lacks is refused whole and
+// asked again: before, the character was dropped and the rest stored.
+TEST_F(SalpoTest, CompanionRefusesCharactersWithoutCodePage437Form) {
+  const fs::path setting = dir / "home" / ".config" / "salpo" / "salasana";
+  struct {
+    std::string first, second;  // the answers that are refused
+    std::string then;           // answered twice after the refusal; "" breaks off
+    int code;
+    const char* why;
+  } const kCases[] = {
+      {"kissa€", "", "", 4, "the euro sign in the first answer"},
+      {"kissa", "kissa€", "", 4, "the euro sign in the second answer"},
+      {"пароль", "", "", 4, "Cyrillic letters"},
+      {"a\xe4" "b", "", "", 4, "a Latin-1 byte, no UTF-8 character"},
+      {"kissa€", "", "Kissa", 0, "a password without it is then stored"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(setting);
+    Terminal t;
+    t.Start(Program({}, Env(false), SALPO_ASETUS));
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("Uusi salasana SALPOlle: ", 0) == 0; }));
+    t.Type(c.first + "\r");
+    int row = 2;
+    if (!c.second.empty()) {
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).rfind("Sama salasana uudelleen: ", 0) == 0; }));
+      t.Type(c.second + "\r");
+      row = 3;
+    }
+    ASSERT_TRUE(t.WaitUntil([&] {
+      return t.Row(row) == Cut("Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna "
+                               "toinen salasana.", 80) &&
+             t.Row(row + 1).rfind("Uusi salasana SALPOlle: ", 0) == 0;
+    })) << c.why << t.output;
+    if (c.then.empty()) {
+      t.Type("\x03");
+    } else {
+      t.Type(c.then + "\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Row(row + 2).rfind("Sama salasana", 0) == 0; }));
+      t.Type(c.then + "\r");
+    }
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_EQ(t.ExitCode(), c.code) << c.why;
+    EXPECT_EQ(fs::exists(setting), c.code == 0) << c.why;
+  }
+
+  Terminal lock;  // the stored password is the one typed
+  lock.Start(Program({}, Env(false)));
+  ASSERT_TRUE(lock.Drawn(1));
+  lock.Type("kissa\r");
+  ASSERT_TRUE(lock.Ended());
+  EXPECT_EQ(lock.ExitCode(), 0);
+}
