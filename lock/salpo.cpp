@@ -1,7 +1,7 @@
-// SALPO locks the screen with a password. It turns the break keys off,
-// takes the password from its one word on the command line or else from its
-// setting, draws the lock screen and reads keys without showing them until
-// Enter. The right password writes "oikein" and ends the program; any other
+// SALPO locks the screen with a password. It takes the password from its one
+// word on the command line or else from its setting and, unless it has to
+// refuse it, turns the break keys off, draws the lock screen and reads keys
+// without showing them until Enter. The right password writes "oikein" and ends the program; any other
 // attempt draws the screen anew. Case does not count: both sides are in the
 // form UpCaseStr gives.
 #include "lock/salpo.h"
