@@ -337,8 +337,10 @@ int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap) {
   return count;
 }
 
-// Reads what the terminal has, waiting at most ms (-1: until something
-// comes). Ends the program when the terminal has gone away.
+// Reads what the terminal has, waiting at most ms and never more than
+// kKeyWaitMs (-1: that long), so that the callers, which read again, judge
+// the terminal's settings again at least that often. Ends the program when
+// the terminal has gone away.
 static bool ReadMore(int ms) {
   if (TakeBack() == kShells) {
     poll(nullptr, 0, kKeyWaitMs);  // brought back to the foreground, SIGCONT ends this
