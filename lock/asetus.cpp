@@ -27,6 +27,8 @@ static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
+static const char kNoForm[] =
+    "Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna toinen salasana.";
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
@@ -34,7 +36,8 @@ static const char kNowhere[] =
     "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
     "asetukselle ei ole paikkaa.";
 
-static bool ReadHidden(Str255& out);
+enum Answer { kAnswered, kBrokenOff, kNoFormFound };
+static Answer ReadHidden(Str255& out);
 
 // Unlike SALPO itself, the companion answers the two options of GNU
 // programs, each alone on the command line, on standard output.
@@ -75,16 +78,24 @@ int main(int argc, char** argv) {
   InitScreen();
   if (!BreakKeyOff()) Fail(kExitNoTerminal, kNoTerminal);
 
-  WriteText(kAskNew);
-  bool answered = ReadHidden(First);
-  WriteLine("");
-  if (answered) {
-    WriteText(kAskAgain);
-    answered = ReadHidden(Second);
+  // An answer holding a character that SALPO could never be given is
+  // refused whole and both questions asked again: storing the rest of it
+  // would store a password other than the one typed.
+  Answer answer;
+  for (;;) {
+    WriteText(kAskNew);
+    answer = ReadHidden(First);
     WriteLine("");
+    if (answer == kAnswered) {
+      WriteText(kAskAgain);
+      answer = ReadHidden(Second);
+      WriteLine("");
+    }
+    if (answer != kNoFormFound) break;
+    WriteLine(kNoForm);
   }
   ConsoleEnd();
-  if (!answered) Fail(kExitUnchanged, kCancelled);
+  if (answer == kBrokenOff) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
   if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
@@ -98,15 +109,17 @@ int main(int argc, char** argv) {
 
 // One answer up to Enter, shown nowhere; Backspace takes back the last
 // character, and a key without a character (its 0 and scan code) is passed
-// over, since SALPO could never match it. False when Ctrl-C cancels.
-static bool ReadHidden(Str255& out) {
+// over, since SALPO could never match it. A character that code page 437
+// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels.
+static Answer ReadHidden(Str255& out) {
   StrClear(out);
+  bool spoilt = false;
   for (;;) {
     const uint8_t key = NextKeyCode();
-    if (key == kEnter) return true;
-    if (key == kBreak) return false;
+    if (key == kEnter) return spoilt ? kNoFormFound : kAnswered;
+    if (key == kBreak) return kBrokenOff;
     if (key == 0) {
-      NextKeyCode();
+      if (NextKeyCode() == 0) spoilt = true;
     } else if (key == kBackspace) {
       if (out.len > 0) out.len--;
     } else {

@@ -1,7 +1,7 @@
-// SALPO locks the screen with a password. It turns the break keys off,
-// takes the password from its one word on the command line or else from its
-// setting, draws the lock screen and reads keys without showing them until
-// Enter. The right password writes "oikein" and ends the program; any other
+// SALPO locks the screen with a password. It takes the password from its one
+// word on the command line or else from its setting and, unless it has to
+// refuse it, turns the break keys off, draws the lock screen and reads keys
+// without showing them until Enter. The right password writes "oikein" and ends the program; any other
 // attempt draws the screen anew. Case does not count: both sides are in the
 // form UpCaseStr gives.
 #include "lock/salpo.h"
@@ -11,19 +11,44 @@
 #include "platform/query.h"
 #include "platform/setting.h"
 #include "platform/system.h"
-#include "platform/textstream.h"
 #include "platform/words.h"
 
 static Str40 Password;     // the command line's password, normalised
 static bool FromSetting;   // no single word: the setting's password applies
 static Str40 Typed;        // the key values since the screen was drawn, normalised
 static uint8_t Key;        // the key value last read
+static bool Lost;          // the screen was lost while keys were awaited
 
 constexpr int kPromptColumn = 34, kPromptRow = 21;  // behind the colon of row 21
 constexpr int kEndColumn = 1, kEndRow = 23;         // the first row below the frame
 constexpr uint8_t kEnter = 13;
 
-// The lock screen in code page 437, 70 characters a row: C9 BB C8 BC the
+// The lock screen as it shows, 70 columns by 22 rows:
+//
+//   ╔════════════════════════════════════════════════════════════════════╗
+//   ║       █████████       S A L P O     V 1.11                         ║
+//   ║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║
+//   ║     ███       ███                                                  ║
+//   ║    ███        ██████████████████████████████████████████████████   ║
+//   ║    ███        ██████████████████████████████████████████████████   ║
+//   ║    ███        ██████████████████████████████████████████████████   ║
+//   ║     ███       ███                           ███ ██ █████ ███████   ║
+//   ║      ███     ███                            ███    █████    ████   ║
+//   ║       █████████                             ███    ███      ████   ║
+//   ╟────────────────────────────────────────────────────────────────────╢
+//   ║    Tämä mikro on lukittu salasanalla. Käyttöä voi jatkaa heti,     ║
+//   ║    kun oikea salasana kirjoitetaan. Salasana ei tulostu            ║
+//   ║    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      ║
+//   ╟────────────────────────────────────────────────────────────────────╢
+//   ║    Käyttö:                                                         ║
+//   ║                                                                    ║
+//   ║    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    ║
+//   ║    SALPO salasana  Lukitsee mikron "salasanalla".                  ║
+//   ╠════════════════════════════════════════════════════════════════════╣
+//   ║    Ole hyvä ja anna salasana :                                     ║
+//   ╚════════════════════════════════════════════════════════════════════╝
+//
+// The same in code page 437, 70 characters a row: C9 BB C8 BC the
 // corners, CD BA the double lines, C7 C4 B6 the single rule, CC B9 its
 // double ends, DB the full block, 84 a-umlaut, 94 o-umlaut.
 static const char kTop[] =         // row 1
@@ -93,6 +118,8 @@ static const char kRight[] = "  oikein.";  // at the prompt, after the right pas
 // On standard error, when nothing is locked.
 static const char kNoTerminal[] =
     "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
+static const char kBadWord[] =
+    "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
     "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
 static const char kNoSettingHelp[] =
@@ -114,21 +141,23 @@ static bool IsPassword(const Str40& typed);
 
 void Salpo() {
   InitScreen();
-  if (!BreakKeyOff()) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
 
+  // The password is chosen and judged before the terminal is taken, so that
+  // a refusal leaves the terminal as it was.
   FromSetting = WordCount() != 1;
-  if (!FromSetting) {
-    Str255 word;
-    Word(1, word);
-    Password = UpCaseStr(word);
-  }
+  Str255 word;
+  const bool exact = FromSetting || Word(1, word);
   HideCommandLine();
+  // A character that code page 437 lacks could only be matched by what
+  // stands in for it, never by the key itself, so such a word locks nothing.
+  if (!exact) Refuse(kBadWord, nullptr, kExitBadWord);
+  if (!FromSetting) Password = UpCaseStr(word);
   if (FromSetting && !LoadPasswordSetting()) {
-    ConsoleEnd();
     Say(2, kNoSetting);
     SayPasswordSettingFault();
     Fail(kExitNoSetting, kNoSettingHelp);
   }
+  if (!BreakKeyOff()) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
 
   for (;;) {
     ClearScreen();
@@ -138,11 +167,15 @@ void Salpo() {
       PlaceCursor(kPromptColumn, kPromptRow);
       while (!KeyWaiting()) {
       }
+      // The terminal was taken from the lock meanwhile and has been taken
+      // back: the screen is drawn anew and the attempt forgotten.
+      Lost = ScreenLost();
+      if (Lost) break;
       Key = NextKeyCode();
       if (Key == kEnter) break;
       StrAppend(Typed, UpCaseFi(Key));
     }
-    if (IsPassword(Typed)) break;
+    if (!Lost && IsPassword(Typed)) break;
   }
 
   WriteText(kRight);

@@ -6,7 +6,9 @@
 constexpr int kExitUnlocked = 0;
 constexpr int kExitNoTerminal = 1;  // no terminal to lock: nothing was locked
 constexpr int kExitNoSetting = 2;   // no password given and no setting to read
-static_assert(kExitConsoleGone != kExitNoTerminal && kExitConsoleGone != kExitNoSetting);
+constexpr int kExitBadWord = 4;     // the word holds a character code page 437 lacks
+static_assert(kExitConsoleGone != kExitNoTerminal && kExitConsoleGone != kExitNoSetting &&
+              kExitConsoleGone != kExitBadWord);
 
 // Locks the screen until the right password is typed, then ends the program.
 [[noreturn]] void Salpo();

@@ -11,7 +11,7 @@ uint8_t UpCaseFi(uint8_t c) {
   return c;
 }
 
-Str40 UpCaseStr(Str255 text) {
+Str40 UpCaseStr(const Str255& text) {
   Str40 result;
   StrClear(result);
   for (int i = 0; i < text.len; i++) StrAppend(result, UpCaseFi(text.text[i]));

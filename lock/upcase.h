@@ -11,4 +11,4 @@ using Str40 = ShortStr<kPasswordCapacity>;
 // The byte's upper-case form; every byte outside the case pairs is its own.
 uint8_t UpCaseFi(uint8_t c);
 // The normalised form of the text's first 40 characters.
-Str40 UpCaseStr(Str255 text);
+Str40 UpCaseStr(const Str255& text);

@@ -31,8 +31,13 @@ void WriteLine(const char* text);
 void PlaceCursor(int column, int row);
 
 // True when a key value can be read without waiting, the second value of a
-// two-value key included. Consumes nothing.
+// two-value key included, or when the screen was lost. Consumes nothing.
 bool KeyWaiting();
+// True, once, when the screen has to be drawn anew: the console was taken
+// from the program meanwhile (it was stopped and continued, or its settings
+// were changed from outside) and has been taken back, with what was typed
+// in between dropped. The program asks before each key value it reads.
+bool ScreenLost();
 // The next key value, shown nowhere: the character's code page 437 byte, or
 // for a key without one 0 and on the next call its scan code. Waits for a
 // key. When the console goes away the program ends with kExitConsoleGone.

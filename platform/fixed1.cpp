@@ -44,17 +44,6 @@ static int Digits(const Big& b, char* out) {
   return k;
 }
 
-static int PutWhole(uint64_t v, char* out) {
-  char rev[24];
-  int r = 0;
-  do {
-    rev[r++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
-  return r;
-}
-
 int FormatFixed1(double value, char* out) {
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
@@ -125,7 +114,7 @@ int FormatFixed1(double value, char* out) {
       memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
       return 3;
     }
-    k = PutWhole(tenths / 10, number);
+    k = FormatWhole(tenths / 10, number);
     number[k++] = '.';
     number[k++] = static_cast<char>('0' + tenths % 10);
   }

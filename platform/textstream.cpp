@@ -44,20 +44,25 @@ static void PutPadded(TextStream& f, const char* digits, int n, int width) {
   PutBytes(f, reinterpret_cast<const uint8_t*>(digits), n);
 }
 
-void PutInt(TextStream& f, int64_t value, int width) {
-  char digits[24];
-  int n = 0;
-  // Digits are formed from the magnitude as unsigned, so the most negative
-  // value has one too.
-  uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+int FormatWhole(uint64_t value, char* out) {
   char rev[24];
   int r = 0;
   do {
-    rev[r++] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
+    rev[r++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
+  return r;
+}
+
+void PutInt(TextStream& f, int64_t value, int width) {
+  char digits[24];
+  int n = 0;
   if (value < 0) digits[n++] = '-';
-  while (r > 0) digits[n++] = rev[--r];
+  // Digits are formed from the magnitude as unsigned, so the most negative
+  // value has one too.
+  const uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  n += FormatWhole(m, digits + n);
   PutPadded(f, digits, n, width);
 }
 

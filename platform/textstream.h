@@ -52,5 +52,7 @@ bool AtEnd(TextStream& f);
 // Input: takes the byte AtEnd has looked at (26 at the end).
 uint8_t GetByte(TextStream& f);
 
+// The decimal digits of value into out (room for 20); returns the length.
+int FormatWhole(uint64_t value, char* out);
 // Formats value with one decimal as PutFixed1 does; returns the length.
 int FormatFixed1(double value, char* out);

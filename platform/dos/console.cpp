@@ -87,6 +87,10 @@ static void GiveUpSlice() {
   if ((ax & 0xFF) == 0x80) asm volatile("sti\n\thlt");
 }
 
+// The screen and the keyboard are the program's alone while it runs: no
+// other program can take them from it.
+bool ScreenLost() { return false; }
+
 bool KeyWaiting() {
   if (SecondPending || BiosKeyReady()) return true;
   GiveUpSlice();

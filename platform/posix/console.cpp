@@ -19,10 +19,14 @@
 
 static int Tty = -1;             // the terminal, open from BreakKeyOff to ConsoleEnd
 static struct termios Saved;     // its settings before BreakKeyOff
+static struct termios Locked;    // the raw settings, as the terminal reports them back
+static volatile sig_atomic_t Continued = 0;  // SIGCONT came: the program was stopped
+static bool Lost = false;        // the settings were put back: the screen must be redrawn
 static volatile sig_atomic_t Taken = 0;    // Saved must be given back
 static volatile sig_atomic_t WrapOff = 0;  // the drawing has turned line wrapping off
 static uint8_t Erase = 127;      // the terminal's erase key, the PC's Backspace
 static struct sigaction SavedInt, SavedQuit, SavedStop, SavedTerm, SavedHup;
+static struct sigaction SavedTtin, SavedTtou, SavedCont;
 
 static uint8_t Raw[64];          // bytes read from the terminal, not yet decoded
 static int RawCount = 0;
@@ -109,6 +113,11 @@ static void OnEnd(int sig) {
   raise(sig);
 }
 
+// Whoever stopped the program had the terminal meanwhile, and the shell
+// that continues it has put its own settings back: only noted here, since
+// the terminal is taken back where keys are read.
+static void OnContinue(int) { Continued = 1; }
+
 [[noreturn]] static void HangUp() {
   GiveBack(TCSANOW);
   EndProgram(kExitConsoleGone);
@@ -124,13 +133,19 @@ bool BreakKeyOff() {
   }
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
 
-  struct sigaction ignore = {}, end = {};
+  struct sigaction ignore = {}, end = {}, cont = {};
   ignore.sa_handler = SIG_IGN;
   end.sa_handler = OnEnd;
   sigfillset(&end.sa_mask);
+  cont.sa_handler = OnContinue;
   sigaction(SIGINT, &ignore, &SavedInt);
   sigaction(SIGQUIT, &ignore, &SavedQuit);
   sigaction(SIGTSTP, &ignore, &SavedStop);
+  // Sent by another process, these would stop the lock and hand the
+  // terminal to the shell; ignored, they change nothing.
+  sigaction(SIGTTIN, &ignore, &SavedTtin);
+  sigaction(SIGTTOU, &ignore, &SavedTtou);
+  sigaction(SIGCONT, &cont, &SavedCont);
   Taken = 1;
   sigaction(SIGTERM, &end, &SavedTerm);
   sigaction(SIGHUP, &end, &SavedHup);
@@ -147,6 +162,8 @@ bool BreakKeyOff() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(Tty, TCSAFLUSH, &raw);
+  // What the terminal took of them, to be compared with what it has later.
+  if (tcgetattr(Tty, &Locked) != 0) Locked = raw;
   return true;
 }
 
@@ -157,6 +174,9 @@ void ConsoleEnd() {
   sigaction(SIGINT, &SavedInt, nullptr);
   sigaction(SIGQUIT, &SavedQuit, nullptr);
   sigaction(SIGTSTP, &SavedStop, nullptr);
+  sigaction(SIGTTIN, &SavedTtin, nullptr);
+  sigaction(SIGTTOU, &SavedTtou, nullptr);
+  sigaction(SIGCONT, &SavedCont, nullptr);
   sigaction(SIGTERM, &SavedTerm, nullptr);
   sigaction(SIGHUP, &SavedHup, nullptr);
   close(Tty);
@@ -220,8 +240,19 @@ static int DecodeEscape(const uint8_t* b, int n, bool final) {
       if (i < n && b[i] == '[') i++;  // the Linux console's F1-F5
       while (i < n && b[i] >= 0x20 && b[i] <= 0x3F) i++;
     }
+    if (i < n && (b[i] < 0x40 || b[i] > 0x7E)) {
+      // Cut short by a byte that cannot end it (Enter, another Escape, a
+      // letter of another set): what came so far is an unknown key, and the
+      // byte is a key of its own, so an Enter always ends the attempt.
+      PushPair(0);
+      return i;
+    }
     if (i < n) {
-      PushPair(b[i] >= 0x40 && b[i] <= 0x7E ? SequenceScan(b + 1, i) : 0);
+      if (b[1] == 'O' && b[i] == 'M') {
+        PushKey(13);  // the keypad's Enter in application mode
+        return i + 1;
+      }
+      PushPair(SequenceScan(b + 1, i));
       return i + 1;
     }
     if (!final) return 0;
@@ -268,13 +299,60 @@ static int DecodeKey(const uint8_t* b, int n, bool final) {
   return 1;
 }
 
-// Reads what the terminal has, waiting at most ms (-1: until something
-// comes). Ends the program when the terminal has gone away.
+static bool SameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+enum Hold { kShells, kOurs, kTakenBack };
+
+// While the program is not in the terminal's foreground, the terminal is the
+// shell's and is left alone. Otherwise the raw settings are put back when the
+// program was stopped and continued or the settings were changed from
+// outside (an echo turned on would show the keys): what was typed meanwhile
+// is dropped, and the screen is noted as lost.
+static Hold TakeBack() {
+  const pid_t owner = tcgetpgrp(Tty);
+  if (owner >= 0 && owner != getpgrp()) return kShells;
+  struct termios now;
+  if (tcgetattr(Tty, &now) != 0) return kOurs;  // gone: reading it ends the program
+  if (Continued == 0 && SameSettings(now, Locked)) return kOurs;
+  Continued = 0;
+  tcsetattr(Tty, TCSAFLUSH, &Locked);
+  Lost = true;
+  return kTakenBack;
+}
+
+int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap) {
+  int count = 0;
+  while (n > 0 && count < cap) {
+    KeyHead = KeyCount = 0;
+    const int used = DecodeKey(bytes, n, true);
+    for (int i = 0; i < KeyCount && count < cap; i++) values[count++] = Keys[i];
+    bytes += used;
+    n -= used;
+  }
+  KeyHead = KeyCount = 0;
+  return count;
+}
+
+// Reads what the terminal has, waiting at most ms and never more than
+// kKeyWaitMs (-1: that long), so that the callers, which read again, judge
+// the terminal's settings again at least that often. Ends the program when
+// the terminal has gone away.
 static bool ReadMore(int ms) {
+  if (TakeBack() == kShells) {
+    poll(nullptr, 0, kKeyWaitMs);  // brought back to the foreground, SIGCONT ends this
+    return false;
+  }
   struct pollfd p = {Tty, POLLIN, 0};
-  const int r = poll(&p, 1, ms);
+  const int r = poll(&p, 1, ms < 0 || ms > kKeyWaitMs ? kKeyWaitMs : ms);
   if (r <= 0) return false;
   if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) HangUp();
+  // The settings are judged again before the keys are taken: a key that an
+  // echo turned on from outside has shown is dropped, and the screen redrawn.
+  if (TakeBack() != kOurs) return false;
   const ssize_t got = read(Tty, Raw + RawCount, sizeof Raw - static_cast<size_t>(RawCount));
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (got <= 0) HangUp();  // EIO here, 0 elsewhere: the terminal hung up
@@ -304,10 +382,20 @@ static void DecodeKeys() {
 }
 
 bool KeyWaiting() {
-  if (KeyCount > 0) return true;
+  if (KeyCount > 0 || Lost) return true;
   if (RawCount == 0) ReadMore(kKeyWaitMs);
   DecodeKeys();
-  return KeyCount > 0;
+  return KeyCount > 0 || Lost;
+}
+
+bool ScreenLost() {
+  if (Tty >= 0) TakeBack();
+  if (!Lost) return false;
+  Lost = false;
+  // Keys read before the loss belong to the forgotten attempt.
+  RawCount = 0;
+  KeyHead = KeyCount = 0;
+  return true;
 }
 
 uint8_t NextKeyCode() {

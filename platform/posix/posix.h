@@ -22,3 +22,8 @@ int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used);
 // a * b, or the largest signed 64-bit count when the product is larger: a
 // file system of 8 EiB and more.
 int64_t SaturatedProduct(uint64_t a, uint64_t b);
+
+// The console's key decoder over bytes typed at the terminal in one read,
+// with nothing more to follow: the PC's key values, at most cap of them;
+// returns how many.
+int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap);

@@ -145,6 +145,19 @@ static SettingState CheckRealWay(const char* path, const char* home, Str255& whe
   return s == kSettingAbsent ? kSettingUnreadable : s;  // it was there a moment ago
 }
 
+// A setting missing below the deepest folder of path that is there: the
+// folders that are there must still pass, since whoever can write them could
+// have removed it.
+static SettingState AbsentBelow(const char* path, size_t deepest, const char* home,
+                                Str255& where) {
+  char folder[PATH_MAX];
+  memcpy(folder, path, deepest);
+  folder[deepest] = 0;
+  char real[PATH_MAX];
+  const SettingState s = CheckRealWay(folder, home, where, real);
+  return s == kSettingOpen ? kSettingAbsent : s;
+}
+
 // Opens the file at path after checking its way from path[start]; required
 // as in CheckWay.
 static SettingState OpenChecked(const char* path, size_t start, size_t required,
@@ -152,25 +165,13 @@ static SettingState OpenChecked(const char* path, size_t start, size_t required,
   size_t deepest = 0;
   SettingState s = CheckWay(path, start, required, where, &deepest);
   if (s == kSettingAbsent && deepest == 0) return kSettingAbsent;  // not even the home
-  if (s == kSettingAbsent) {
-    char folder[PATH_MAX];
-    memcpy(folder, path, deepest);
-    folder[deepest] = 0;
-    char real[PATH_MAX];
-    s = CheckRealWay(folder, home, where, real);
-    return s == kSettingOpen ? kSettingAbsent : s;
-  }
+  if (s == kSettingAbsent) return AbsentBelow(path, deepest, home, where);
   if (s != kSettingOpen) return s;
   Name(path, where);
   struct stat st;
   if (lstat(path, &st) != 0) {
     if (errno != ENOENT) return kSettingUnreadable;
-    char folder[PATH_MAX];
-    memcpy(folder, path, deepest);
-    folder[deepest] = 0;
-    char real[PATH_MAX];
-    s = CheckRealWay(folder, home, where, real);
-    return s == kSettingOpen ? kSettingAbsent : s;
+    return AbsentBelow(path, deepest, home, where);
   }
   // Without blocking, so that a FIFO cannot hold the program; its kind is
   // then asked of what was opened, not of the name.
@@ -340,6 +341,13 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
 }
 
 void HideCommandLine() {
+  if (ProgramArgCount < 2) return;
+  char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
   for (int a = 1; a < ProgramArgCount; a++)
     memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
+  // The NUL that ends the last word becomes a blank. Linux then shows the
+  // command line only up to its first NUL, the one after the program's
+  // name, so that not even the words' length can be read. The words are
+  // gone from argv as well: they were read before this.
+  *end = ' ';
 }

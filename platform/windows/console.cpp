@@ -13,6 +13,8 @@
 
 static HANDLE In = INVALID_HANDLE_VALUE, Out = INVALID_HANDLE_VALUE;
 static DWORD SavedInMode, SavedOutMode;
+static DWORD LockedInMode;                 // the input mode set, as the console reports it
+static bool Lost = false;                  // the mode was put back: the screen must be redrawn
 static WORD Colour = 7;                    // the text colour, found at the cursor
 static CONSOLE_CURSOR_INFO SavedCursor;
 static volatile LONG BreaksPending = 0;    // Ctrl-C or Ctrl-Break as events, not keys
@@ -52,6 +54,7 @@ bool BreakKeyOff() {
   SetConsoleCtrlHandler(OnBreak, TRUE);
   // No line input, no echo, and Ctrl-C as a key.
   SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
+  if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS;
   FlushConsoleInputBuffer(In);
   return true;
 }
@@ -162,15 +165,37 @@ static bool BreakAsKey() {
   return true;
 }
 
+// Another program on the same console may change its input mode (line
+// input and echo back on would show the keys): the mode is put back, what
+// was typed meanwhile dropped, and the screen noted as lost.
+static void TakeBack() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(In, &mode) || mode == LockedInMode) return;
+  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
+  FlushConsoleInputBuffer(In);
+  PendingCount = 0;
+  Lost = true;
+}
+
+bool ScreenLost() {
+  if (In != INVALID_HANDLE_VALUE) TakeBack();
+  const bool lost = Lost;
+  Lost = false;
+  return lost;
+}
+
 bool KeyWaiting() {
-  if (PendingCount > 0 || BreakAsKey() || TakeKeyEvent()) return true;
+  TakeBack();
+  if (Lost || PendingCount > 0 || BreakAsKey() || TakeKeyEvent()) return true;
   if (WaitForSingleObject(In, kKeyWaitMs) == WAIT_FAILED) ConsoleGone();
   return BreakAsKey() || TakeKeyEvent();
 }
 
 uint8_t NextKeyCode() {
+  // A break noted by OnBreak does not signal the input handle, so the wait
+  // looks again after a while.
   while (PendingCount == 0 && !BreakAsKey() && !TakeKeyEvent())
-    if (WaitForSingleObject(In, INFINITE) == WAIT_FAILED) ConsoleGone();
+    if (WaitForSingleObject(In, kKeyWaitMs) == WAIT_FAILED) ConsoleGone();
   const uint8_t value = Pending[0];
   Pending[0] = Pending[1];
   PendingCount--;

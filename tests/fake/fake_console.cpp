@@ -10,6 +10,7 @@ void ResetFakeConsole() {
   FakeConsole = FakeConsoleState{};
   FakeConsole.hasTerminal = true;
   ResetFakeSetting();
+  FakeConsole.lostBefore = std::string::npos;
 }
 
 static void Note(const std::string& call) { FakeConsole.calls.push_back(call); }
@@ -35,6 +36,13 @@ bool KeyWaiting() {
   FakeConsole.keyReady = true;
   Note(ready ? "KeyWaiting yes" : "KeyWaiting no");
   return ready;
+}
+
+bool ScreenLost() {
+  if (FakeConsole.next != FakeConsole.lostBefore) return false;
+  FakeConsole.lostBefore = std::string::npos;
+  Note("ScreenLost");
+  return true;
 }
 
 uint8_t NextKeyCode() {

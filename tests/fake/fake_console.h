@@ -9,6 +9,7 @@ struct FakeConsoleState {
   std::string keys;         // the key values NextKeyCode gives, in order
   size_t next;              // the next of them
   bool keyReady;            // KeyWaiting answers false, then true, for each key
+  size_t lostBefore;        // ScreenLost answers true once before this key
   std::vector<std::string> calls;  // "WriteText <text>", "PlaceCursor 34 21", ...
 };
 

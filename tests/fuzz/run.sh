@@ -7,7 +7,7 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
-  tests/fuzz/fuzz_platform.cpp tests/fake/fake_system.cpp platform/*.cpp \
+  tests/fuzz/fuzz_platform.cpp tests/fake/*.cpp platform/*.cpp \
   -o "$out/fuzz_platform"
 "$out/fuzz_platform" -max_total_time="$seconds" -max_len=1024 -print_final_stats=0 \
   "$out/corpus" 2>"$out/fuzz.log" || { tail -40 "$out/fuzz.log"; exit 1; }

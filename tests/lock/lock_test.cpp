@@ -112,7 +112,7 @@ TEST_F(Lock, RunsInOrder) {
   std::vector<std::string> names;  // the calls without the texts written
   for (const std::string& c : FakeConsole.calls)
     names.push_back(c.rfind("Write", 0) == 0 && c != "WriteText   oikein." ? c.substr(0, 9) : c);
-  std::vector<std::string> expected = {"BreakKeyOff", "HideCommandLine", "ClearScreen",
+  std::vector<std::string> expected = {"HideCommandLine", "BreakKeyOff", "ClearScreen",
                                        "WriteLine"};
   for (const char* piece : {"WriteText", "WriteText", "WriteLine", "WriteText", "WriteText"})
     expected.push_back(piece);
@@ -126,10 +126,22 @@ TEST_F(Lock, RunsInOrder) {
   EXPECT_EQ(Fake.calls, std::vector<std::string>{"InitScreen"});
 }
 
+TEST_F(Lock, ALostScreenIsDrawnAnewAndItsAttemptForgotten) {
+  FakeConsole.lostBefore = 2;
+  EXPECT_EQ(Run({"abc"}, "ababc\r"), kExitUnlocked);
+  EXPECT_EQ(Drawings(), 2);
+
+  SetUp();
+  FakeConsole.lostBefore = 1;
+  EXPECT_EQ(Run({"abc"}, "abc\r"), -1) << "the a before the loss does not count";
+  EXPECT_EQ(Drawings(), 3) << "drawn, lost, and drawn after the wrong bc";
+}
+
+// Every refusal comes before the terminal is taken: nothing was locked.
 TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   FakeConsole.hasTerminal = false;
   EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal);
-  EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"BreakKeyOff"});
+  EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "BreakKeyOff"}));
   ASSERT_EQ(Fake.messages.size(), 1u);
   EXPECT_EQ(Fake.messages[0].first, 2);
   EXPECT_EQ(Fake.messages[0].second, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.");
@@ -137,8 +149,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   SetUp();
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
-  EXPECT_EQ(Drawings(), 0);
-  EXPECT_EQ(FakeConsole.calls.back(), "ConsoleEnd");
+  EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "LoadPasswordSetting"}));
   ASSERT_EQ(Fake.messages.size(), 3u);
   EXPECT_EQ(Fake.messages[0].second.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
   EXPECT_EQ(Fake.messages[1].second, "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma");
@@ -146,4 +157,11 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   SetUp();
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({"abc"}, "abc\r"), kExitUnlocked) << "an argument needs no setting";
+
+  SetUp();  // the fake system's 0xFF is a character that code page 437 lacks
+  EXPECT_EQ(Run({"a\xFF" "b"}, "a?b\r"), kExitBadWord);
+  EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});
+  ASSERT_EQ(Fake.messages.size(), 1u);
+  EXPECT_EQ(Fake.messages[0].second,
+            "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.");
 }

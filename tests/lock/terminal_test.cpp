@@ -302,7 +302,8 @@ TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
       {{"PÄÄSY"}, "pääsy\r", true, "typed lower case matches capitals"},
       {{"abc"}, "ab\x1b[Ac\r", false, "an Up arrow in the attempt"},
       {{}, "wodfen3\x1bOP\r", false, "F1 after the setting's password: its 0 must count"},
-      {{"a€"}, "a€\r", false, "a character that code page 437 lacks never matches"},
+      {{"abc"}, "\x1b[\rabc\r", true, "Enter right after an unfinished ESC [ ends the attempt"},
+      {{"abc"}, "abc\x1bOM", true, "the keypad's Enter in application mode"},
       {{"abc"}, "\x03\x1a\x1c\r", false, "Ctrl-C, Ctrl-Z and Ctrl-\\ are keys, not breaks"},
   };
   for (const auto& c : kCases) {
@@ -321,6 +322,98 @@ TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
     ASSERT_TRUE(t.Ended()) << c.why;
     EXPECT_TRUE(WIFSIGNALED(t.status) && WTERMSIG(t.status) == SIGTERM) << c.why;
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why << ": given back on SIGTERM";
+  }
+}
+
+// A word that the keyboard could not type as it is locks nothing: before,
+// each such character stood as "?", and "?" opened the lock.
+TEST_F(SalpoTest, WordsWithoutCodePage437FormLockNothing) {
+  const std::string utf8 = "C.UTF-8", latin9 = "fi_FI.ISO-8859-15";
+  struct {
+    std::string charset;
+    std::string word, typed;
+    int code;  // 0: the typed text opens the lock
+    const char* why;
+  } const kCases[] = {
+      {utf8, "пароль", "", 4, "Cyrillic letters"},
+      {utf8, "a€b", "", 4, "the euro sign"},
+      {utf8, "a\xe4" "b", "", 4, "a Latin-1 byte, no UTF-8 character"},
+      {latin9, "a\xa4" "b", "", 4, "the euro sign of Latin-9"},
+      {utf8, "a?b", "A?B\r", 0, "a question mark of its own opens"},
+      {latin9, "p\xe4\xe4sy", "P\xc4\xc4SY\r", 0, "Latin-9 letters with a form open"},
+  };
+  for (const auto& c : kCases) {
+    Terminal t;
+    Launch r = Program({c.word}, {"LANG=" + c.charset, "TERM=xterm", "HOME=" + dir.string()});
+    t.Start(r);
+    if (c.code == 0) {
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Clears() == 1 && t.Cursor() == std::pair{34, 21}; }))
+          << c.why;
+      t.Type(c.typed);
+      ASSERT_TRUE(t.Ended()) << c.why;
+      EXPECT_EQ(t.ExitCode(), 0) << c.why;
+      continue;
+    }
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_EQ(t.ExitCode(), c.code) << c.why;
+    EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why << ": the terminal untouched";
+    // One line for a person in the locale's set; the terminal turns its
+    // plain line feed into CR LF.
+    const std::string nothing = c.charset == utf8 ? "mitään" : "mit\xe4\xe4n";
+    EXPECT_EQ(t.output, "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten " +
+                            nothing + " ei lukittu.\r\n") << c.why;
+  }
+}
+
+static char ProcessState(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return stat.size() > stat.rfind(')') + 2 ? stat[stat.rfind(')') + 2] : '?';
+}
+
+// Whoever stops the lock, or changes its terminal's settings, hands the
+// terminal to line input with echo: the lock takes it back, drops what was
+// typed meanwhile and draws the screen anew, so that nothing typed shows.
+TEST_F(SalpoTest, TakesItsTerminalBack) {
+  struct {
+    int stop;    // the signal that stops the lock, 0 for none
+    const char* why;
+  } const kCases[] = {
+      {SIGSTOP, "stopped by another process and continued"},
+      {0, "the settings made sane from elsewhere"},
+  };
+  for (const auto& c : kCases) {
+    Terminal t;
+    t.Start(Lock({"abc"}));
+    ASSERT_TRUE(t.Drawn(1)) << c.why;
+    const termios raw = t.Settings();
+    t.Type("a");  // part of an attempt that is to be forgotten
+    if (c.stop != 0) {
+      kill(t.pid, c.stop);
+      ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'T'; })) << c.why;
+    }
+    tcsetattr(t.master, TCSANOW, &t.initial);  // the shell's own settings, echo on
+    t.Type("zz");
+    if (c.stop != 0) kill(t.pid, SIGCONT);
+    ASSERT_TRUE(t.Drawn(2)) << c.why << t.output;
+    EXPECT_TRUE(SameSettings(t.Settings(), raw)) << c.why;
+    EXPECT_EQ(t.Row(21), Cut(kScreen[20], 80)) << c.why << ": the echo wiped";
+    t.Type("\r");  // 13 again, not the 10 of line input
+    ASSERT_TRUE(t.Drawn(3)) << c.why;
+    EXPECT_EQ(t.Row(21), Cut(kScreen[20], 80)) << c.why;
+    t.Type("abc\r");
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_EQ(t.ExitCode(), 0) << c.why;
+  }
+  for (int sig : {SIGTTIN, SIGTTOU}) {  // they stop nothing
+    Terminal t;
+    t.Start(Lock({"abc"}));
+    ASSERT_TRUE(t.Drawn(1));
+    kill(t.pid, sig);
+    t.Type("abc\r");
+    ASSERT_TRUE(t.Ended()) << sig;
+    EXPECT_EQ(t.ExitCode(), 0) << sig;
   }
 }
 
@@ -346,8 +439,7 @@ TEST_F(SalpoTest, PasswordLeavesTheCommandLine) {
   ASSERT_TRUE(t.Drawn(1));
   std::ifstream f("/proc/" + std::to_string(t.pid) + "/cmdline");
   const std::string cmdline((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(cmdline.find("Salainen1"), std::string::npos);
-  EXPECT_NE(cmdline.find("salpo"), std::string::npos);
+  EXPECT_EQ(cmdline, std::string(SALPO) + '\0') << "neither the word nor its length";
 }
 
 static long CpuTicks(pid_t pid) {
@@ -485,4 +577,57 @@ TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
     EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u) << c.why;
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
   }
+}
+
+// An answer with a character that code page 437 lacks is refused whole and
+// asked again: before, the character was dropped and the rest stored.
+TEST_F(SalpoTest, CompanionRefusesCharactersWithoutCodePage437Form) {
+  const fs::path setting = dir / "home" / ".config" / "salpo" / "salasana";
+  struct {
+    std::string first, second;  // the answers that are refused
+    std::string then;           // answered twice after the refusal; "" breaks off
+    int code;
+    const char* why;
+  } const kCases[] = {
+      {"kissa€", "", "", 4, "the euro sign in the first answer"},
+      {"kissa", "kissa€", "", 4, "the euro sign in the second answer"},
+      {"пароль", "", "", 4, "Cyrillic letters"},
+      {"a\xe4" "b", "", "", 4, "a Latin-1 byte, no UTF-8 character"},
+      {"kissa€", "", "Kissa", 0, "a password without it is then stored"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(setting);
+    Terminal t;
+    t.Start(Program({}, Env(false), SALPO_ASETUS));
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("Uusi salasana SALPOlle: ", 0) == 0; }));
+    t.Type(c.first + "\r");
+    int row = 2;
+    if (!c.second.empty()) {
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Row(2).rfind("Sama salasana uudelleen: ", 0) == 0; }));
+      t.Type(c.second + "\r");
+      row = 3;
+    }
+    ASSERT_TRUE(t.WaitUntil([&] {
+      return t.Row(row) == Cut("Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna "
+                               "toinen salasana.", 80) &&
+             t.Row(row + 1).rfind("Uusi salasana SALPOlle: ", 0) == 0;
+    })) << c.why << t.output;
+    if (c.then.empty()) {
+      t.Type("\x03");
+    } else {
+      t.Type(c.then + "\r");
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Row(row + 2).rfind("Sama salasana", 0) == 0; }));
+      t.Type(c.then + "\r");
+    }
+    ASSERT_TRUE(t.Ended()) << c.why;
+    EXPECT_EQ(t.ExitCode(), c.code) << c.why;
+    EXPECT_EQ(fs::exists(setting), c.code == 0) << c.why;
+  }
+
+  Terminal lock;  // the stored password is the one typed
+  lock.Start(Program({}, Env(false)));
+  ASSERT_TRUE(lock.Drawn(1));
+  lock.Type("kissa\r");
+  ASSERT_TRUE(lock.Ended());
+  EXPECT_EQ(lock.ExitCode(), 0);
 }

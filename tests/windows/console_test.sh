@@ -49,6 +49,23 @@ type_line "PÄÄSY"
 wait_for "LOPPU=0"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confirmation behind the prompt"
 
+# A word with a character that code page 437 lacks locks nothing.
+start "'$bin/salpo.exe' a€b"
+wait_for "LOPPU=4"
+wait_for "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole"
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "the lock screen was drawn"
+
+# Nor does the companion store such a password without it: it says so and
+# asks again; Ctrl-C then leaves everything as it was.
+start "'$bin/salpo-asetus.exe'"
+wait_for "Uusi salasana"
+type_line "a€b"
+wait_for "Salasanassa oli merkki, jota kooditaulussa 437 ei ole"
+[ "$(tmux -L "$sock" capture-pane -p | grep -c "Uusi salasana")" -eq 2 ] || fail "not asked again"
+tmux -L "$sock" send-keys C-c
+wait_for "LOPPU=4"
+ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo 2>/dev/null && fail "a setting was stored"
+
 # Without a word: the shipped setting's WODFEN3, in small letters.
 start "'$bin/salpo.exe'"
 wait_for "$prompt"
