@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
@@ -20,6 +19,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/pty.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +39,8 @@ std::string Hash(const std::string& password) {
   return h != nullptr ? h : "";
 }
 
-// One program in a pseudo-terminal; everything it writes is kept.
-struct Pty {
-  pid_t pid = -1;
-  int master = -1, status = -1;
-  std::string output;
-
+// One program in a pseudo-terminal.
+struct Pty : PtyProgram {
   // uid >= 0: the program runs as that user (and group), owning the terminal.
   void Start(const char* program, std::vector<std::string> env, int uid = -1) {
     winsize ws = {25, 80, 0, 0};
@@ -61,45 +59,6 @@ struct Pty {
       _exit(127);
     }
   }
-  ~Pty() {
-    if (pid > 0 && status == -1) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
-  void Pump(int ms) {
-    pollfd p = {master, POLLIN, 0};
-    while (poll(&p, 1, ms) > 0) {
-      char buf[4096];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      output.append(buf, static_cast<size_t>(n));
-      ms = 0;
-    }
-  }
-  bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump(20);
-    }
-    return true;
-  }
-  bool Shows(const std::string& text, int ms = 10000) {
-    return WaitUntil([&] { return output.find(text) != std::string::npos; }, ms);
-  }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // The exit code once the program has ended, -1 when it has not in time.
-  int Ended(int ms = 10000) {
-    int s = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &s, WNOHANG) == pid; }, ms)) return -1;
-    status = s;
-    Pump(50);
-    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  }
 };
 
 struct Case {
@@ -112,17 +71,15 @@ struct Case {
 
 class SettingTest : public ::testing::Test {
  protected:
-  fs::path dir, home, setting;
+  TempDir tmp{"/tmp"};  // the setting's folder checks judge every folder above
+  fs::path dir = tmp.path, home, setting;
   const std::string own = Hash("OMA1");
   void SetUp() override {
-    char name[] = "/tmp/salpo-setting-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
+    ASSERT_FALSE(tmp.path.empty());
     home = dir / "home";
     setting = home / ".config" / "salpo" / "salasana";
     fs::create_directories(home);
   }
-  void TearDown() override { fs::remove_all(dir); }
   // The folder emptied again but for a home of its own, so that the names
   // in a table of cases hold for each case.
   void Fresh() {
@@ -151,7 +108,7 @@ class SettingTest : public ::testing::Test {
         }))
       return -1;
     if (r.output.find(kPrompt) != std::string::npos) r.Type(typed + "\r");
-    const int code = r.Ended(5000);
+    const int code = r.Ended(5000) ? r.ExitCode() : -1;
     *said = r.output;
     return code;
   }
@@ -312,7 +269,7 @@ std::string SetPassword(const std::vector<std::string>& env, const std::string& 
   r.Type(password + "\r");
   if (!r.Shows("Sama salasana uudelleen: ")) return r.output;
   r.Type(password + "\r");
-  *code = r.Ended();
+  *code = r.Ended() ? r.ExitCode() : -1;
   return r.output;
 }
 

@@ -3,7 +3,6 @@
 // waits for the last thing drawn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,6 +20,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/pty.h"
 
 namespace fs = std::filesystem;
 
@@ -96,15 +98,12 @@ static Launch Program(std::vector<std::string> args, std::vector<std::string> en
   return r;
 }
 
-// One program in a pseudo-terminal.
-struct Terminal {
-  int master = -1, columns = 80;
-  pid_t pid = -1;
-  int status = -1;
+// One program in a pseudo-terminal, whose screen libvterm keeps.
+struct Terminal : PtyProgram {
+  int columns = 80;
   termios initial{};
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
-  std::string output;  // every byte the program wrote
 
   void Start(const Launch& r) {
     columns = r.columns;
@@ -133,40 +132,11 @@ struct Terminal {
     }
   }
 
-  ~Terminal() {
-    if (pid > 0 && status == -1) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
+  ~Terminal() override {
     if (vt != nullptr) vterm_free(vt);
   }
 
-  // Takes what the program wrote, waiting at most ms for the first of it.
-  void Pump(int ms) {
-    pollfd p = {master, POLLIN, 0};
-    while (master >= 0 && poll(&p, 1, ms) > 0) {
-      char buf[4096];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      output.append(buf, static_cast<size_t>(n));
-      vterm_input_write(vt, buf, static_cast<size_t>(n));
-      ms = 0;
-    }
-  }
-
-  bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Pump(20);
-    }
-    return true;
-  }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void Took(const char* bytes, size_t n) override { vterm_input_write(vt, bytes, n); }
 
   // Characters of a row from a column (both from 1), as UTF-8.
   std::string Cells(int row, int column, int n) const {
@@ -210,17 +180,6 @@ struct Terminal {
     return status == -1;
   }
 
-  // Waits for the program's end and its last output; false when it has not
-  // ended in time.
-  bool Ended(int ms = 10000) {
-    int s = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &s, WNOHANG) == pid; }, ms)) return false;
-    status = s;
-    Pump(50);
-    return true;
-  }
-  int ExitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
   termios Settings() const {
     termios t{};
     tcgetattr(master, &t);
@@ -230,15 +189,13 @@ struct Terminal {
 
 class SalpoTest : public ::testing::Test {
  protected:
-  fs::path dir;
+  TempDir tmp{"/tmp"};  // the setting's folder checks judge every folder above
+  fs::path dir = tmp.path;
   void SetUp() override {
-    char name[] = "/tmp/salpo-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
+    ASSERT_FALSE(tmp.path.empty());
     fs::create_directories(dir / "home");
     fs::create_directories(dir / "config");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::vector<std::string> Env(bool xdg = true) const {
     std::vector<std::string> env = {"LANG=C.UTF-8", "TERM=xterm", "HOME=" + (dir / "home").string()};

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-// A fresh folder under $TMPDIR (or /tmp), named after the test program and
-// held by its real name, so that it
+// A fresh folder under the folder given, by default $TMPDIR (or /tmp),
+// named after the test program and held by its real name, so that it
 // compares equal to what the system reports as the current directory. It is
 // removed with everything in it; a test that made it (or a folder in it)
 // current is first moved out to /, since a current directory that no longer
@@ -27,10 +27,10 @@
 struct TempDir {
   std::string path;
 
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    const std::string pattern =
-        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + program_invocation_short_name + "-XXXXXX";
+  explicit TempDir(const char* under = nullptr) {
+    const char* base = under != nullptr ? under : getenv("TMPDIR");
+    const std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" +
+                                program_invocation_short_name + "-XXXXXX";
     std::vector<char> made(pattern.begin(), pattern.end());
     made.push_back(0);
     if (mkdtemp(made.data()) == nullptr) {
