@@ -60,23 +60,25 @@ static void Close(Charset& c) {
   c = {kUnknown, nullptr, nullptr};
 }
 
-void DecideCharset() {
+void ForgetCharset() {
   // The terminal's set may be the system's own, sharing its conversions.
   if (TerminalSet.from == SystemSet.from) TerminalSet.kind = kUnknown;
-  Close(TerminalSet);  // asked of the C library again when it is needed
+  Close(TerminalSet);
   Close(SystemSet);
+}
+
+// Read when the first text is converted, so that a program that converts
+// none (LASU with no word) never opens a conversion.
+static Charset& TheCharset() {
+  if (SystemSet.kind != kUnknown) return SystemSet;
   SystemSet.kind = kUtf8;
   const char* dot = strchr(LocaleName(), '.');
-  if (dot == nullptr) return;
+  if (dot == nullptr) return SystemSet;
   char name[64];
   int n = 0;
   for (const char* s = dot + 1; *s != 0 && *s != '@' && n < 63; s++) name[n++] = *s;
   name[n] = 0;
   Open(SystemSet, name);
-}
-
-static Charset& TheCharset() {
-  if (SystemSet.kind == kUnknown) DecideCharset();
   return SystemSet;
 }
 

@@ -8,9 +8,9 @@ extern int ProgramArgCount;
 // The system's error number as this system's own (101 disk full, ...).
 int MapErrno(int e);
 
-// Reads the locale's character set from the environment, as the program
-// found it at its start; a later call reads it again.
-void DecideCharset();
+// Forgets the locale's character set read so far: the next text converted
+// reads it from the environment again. The program's start calls it.
+void ForgetCharset();
 
 // Code page 437 bytes as the terminal shows them, in the terminal's character
 // set; out has room for 8 bytes per byte. Returns the length.

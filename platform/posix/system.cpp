@@ -20,7 +20,7 @@ int ProgramArgCount = 0;
 void SetProgramStart(int argc, char** argv) {
   ProgramArgs = argv;
   ProgramArgCount = argc;
-  DecideCharset();
+  ForgetCharset();
 }
 
 int MapErrno(int e) {
