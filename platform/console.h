@@ -9,10 +9,10 @@
 // Exit codes that the console itself ends the program with.
 constexpr int kExitConsoleGone = 3;  // the terminal hung up: nobody can type
 
-// What BreakKeyOff found.
+// What BreakKeyOff found; 0 is none, as its former false.
 enum ConsoleTake : uint8_t {
-  kConsoleTaken,         // the console is the program's now
   kNoConsole,            // the program has no console at all
+  kConsoleTaken,         // the console is the program's now
   kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
 };
 // Takes over the console: keys are read one at a time and not shown, and the
