@@ -5,6 +5,7 @@
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
@@ -25,6 +26,8 @@ static const char kAskNew[] = "Uusi salasana SALPOlle: ";
 static const char kAskAgain[] = "Sama salasana uudelleen: ";
 static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
+static const char kInBackground[] =
+    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -36,7 +39,7 @@ static const char kNowhere[] =
     "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
     "asetukselle ei ole paikkaa.";
 
-enum Answer { kAnswered, kBrokenOff, kNoFormFound };
+enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
 
 // Unlike SALPO itself, the companion answers the two options of GNU
@@ -73,23 +76,35 @@ static void AnswerOption() {
 }
 
 int main(int argc, char** argv) {
+  GuardMemory();
   SetProgramStart(argc, argv);
   AnswerOption();
   InitScreen();
-  if (!BreakKeyOff()) Fail(kExitNoTerminal, kNoTerminal);
+  KeepSecret(&First, sizeof First);
+  KeepSecret(&Second, sizeof Second);
+  KeepSecret(&Normalised, sizeof Normalised);
+  const ConsoleTake take = BreakKeyOff();
+  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
   // refused whole and both questions asked again: storing the rest of it
-  // would store a password other than the one typed.
+  // would store a password other than the one typed. When the terminal was
+  // taken meanwhile (a stop, an outside "stty sane") and has been taken
+  // back, whatever its echo showed is cleared away and both asked again.
   Answer answer;
   for (;;) {
     WriteText(kAskNew);
     answer = ReadHidden(First);
-    WriteLine("");
+    if (answer != kScreenLost) WriteLine("");
     if (answer == kAnswered) {
       WriteText(kAskAgain);
       answer = ReadHidden(Second);
-      WriteLine("");
+      if (answer != kScreenLost) WriteLine("");
+    }
+    if (answer == kScreenLost) {
+      ClearScreen();
+      continue;
     }
     if (answer != kNoFormFound) break;
     WriteLine(kNoForm);
@@ -97,7 +112,10 @@ int main(int argc, char** argv) {
   ConsoleEnd();
   if (answer == kBrokenOff) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
-  if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kExitUnchanged, kDiffer);
+  const bool same = StrEqual(Normalised, UpCaseStr(Second));
+  Wipe(&First, sizeof First);
+  Wipe(&Second, sizeof Second);
+  if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0) {
     if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
@@ -110,11 +128,18 @@ int main(int argc, char** argv) {
 // One answer up to Enter, shown nowhere; Backspace takes back the last
 // character, and a key without a character (its 0 and scan code) is passed
 // over, since SALPO could never match it. A character that code page 437
-// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels.
+// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels; a
+// lost terminal (ScreenLost) ends the answer unfinished.
 static Answer ReadHidden(Str255& out) {
   StrClear(out);
   bool spoilt = false;
   for (;;) {
+    while (!KeyWaiting()) {
+    }
+    if (ScreenLost()) {
+      Wipe(&out, sizeof out);
+      return kScreenLost;
+    }
     const uint8_t key = NextKeyCode();
     if (key == kEnter) return spoilt ? kNoFormFound : kAnswered;
     if (key == kBreak) return kBrokenOff;

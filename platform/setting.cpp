@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "platform/secret.h"
 #include "platform/system.h"
 
 constexpr uint32_t kMaxFile = 65536;
@@ -111,6 +112,7 @@ static SettingState ReadHashLine() {
 }
 
 bool LoadPasswordSetting() {
+  KeepSecret(Hash, sizeof Hash);
   Loaded = false;
   for (int k = 0;; k++) {
     StrClear(FaultWhere);
@@ -147,7 +149,7 @@ bool PasswordSettingMatches(const uint8_t* text, int n) {
   // taken tells nothing about how near an attempt came.
   uint8_t differ = m == HashLen ? 0 : 1;
   for (int i = 0; i < HashLen; i++) differ |= static_cast<uint8_t>(got[i] ^ Hash[i]);
-  memset(got, 0, sizeof got);
+  Wipe(got, sizeof got);
   return differ == 0;
 }
 
@@ -164,6 +166,7 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   file[len++] = '\n';
   bool tightened = false;
   const int err = SysReplaceSetting(file, len, where, &tightened);
+  Wipe(file, sizeof file);
   if (tightened) Say(1, kTightened);
   return err;
 }

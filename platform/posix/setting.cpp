@@ -334,10 +334,9 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
   const char* r = crypt_rn(phrase, like, &Work, sizeof Work);
   explicit_bzero(phrase, sizeof phrase);
   const size_t len = r != nullptr && r[0] == '$' ? strlen(r) : 0;
-  if (len == 0 || len >= static_cast<size_t>(cap)) return 0;
-  memcpy(out, r, len + 1);
+  if (len > 0 && len < static_cast<size_t>(cap)) memcpy(out, r, len + 1);
   explicit_bzero(&Work, sizeof Work);
-  return static_cast<int>(len);
+  return len > 0 && len < static_cast<size_t>(cap) ? static_cast<int>(len) : 0;
 }
 
 void HideCommandLine() {

@@ -3,8 +3,9 @@
 # and the screen read back from its memory by RUUTU: the 22 rows byte for
 # byte, a redraw after every wrong attempt (break keys and function keys
 # only add values), the right password with a typed as the key 0084h, the
-# shipped setting, the setting that SALPOAS writes, and a broken own setting,
-# which locks nothing rather than fall back to the shipped password.
+# shipped setting, the setting that SALPOAS writes, and a broken own setting
+# or two words, which lock nothing rather than fall back to the shipped
+# password.
 set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,8 +28,8 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'RUUTU > RUUTU.BIN\r\n'
   printf 'AJA W:OWN.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC shipped 0 1\r\n'
-  printf 'AJA K:1157 K:184F K:2044 K:2146 K:1245 K:314E K:0433 K:1C0D C:\\TYO\\SALPO.EXE a b\r\n'
-  printf 'call RC twowords 0 1\r\n'
+  printf 'AJA W:TWO.LOG C:\\TYO\\SALPO.EXE a b\r\n'
+  printf 'call RC twowords 4 5\r\n'
   printf 'AJA K:1675 K:1675 K:1C0D K:1675 K:1675 K:1C0D C:\\TYO\\SALPOAS.EXE > ASETUS.OUT\r\n'
   printf 'call RC companion 0 1\r\n'
   printf 'AJA W:NEW.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D K:1655 K:1655 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
@@ -50,6 +51,7 @@ done
 clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
 [ "$(clears ARG.LOG)" = 5 ] || fail "drawings with four wrong attempts: $(clears ARG.LOG)"
 [ "$(clears OWN.LOG)" = 1 ] || fail "drawings with the shipped password: $(clears OWN.LOG)"
+[ "$(clears TWO.LOG)" = 0 ] || fail "two words drew the lock screen: $(clears TWO.LOG)"
 [ "$(clears NEW.LOG)" = 2 ] || fail "the shipped password still opens after SALPOAS: $(clears NEW.LOG)"
 [ ! -s "$tmp/SALPO.OUT" ] || fail "SALPO wrote to standard output"
 

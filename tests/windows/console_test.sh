@@ -32,6 +32,20 @@ type_line() {  # text typed, then Enter
   tmux -L "$sock" send-keys Enter
 }
 
+# Types the line again until the screen shows the text: a line that comes
+# while the lock still hashes a wrong attempt is dropped with the rest that
+# came meanwhile, as a paste is.
+type_until() {  # line, text
+  for _ in 1 2 3 4 5; do
+    type_line "$1"
+    for _ in $(seq 100); do
+      tmux -L "$sock" capture-pane -p | grep -qF -- "$2" && return 0
+      sleep 0.1
+    done
+  done
+  fail "no \"$2\" on the screen"
+}
+
 prompt="Ole hyvä ja anna salasana :"
 # No user's own setting left from an earlier run.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo
@@ -54,6 +68,22 @@ start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
 wait_for "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "the lock screen was drawn"
+
+# Nor do two words, a quoted blank included: the shipped setting does not
+# take their place.
+for words in "oma sana" "'oma sana'"; do
+  start "'$bin/salpo.exe' $words"
+  wait_for "LOPPU=4"
+  wait_for "SALPO: salasanan on oltava yksi sana, joten mitään ei lukittu."
+  tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "two words drew the lock screen"
+done
+
+# Past the 40 characters that count, nothing is judged: 50 letters and the
+# euro sign lock, and the first 40 letters open.
+start "'$bin/salpo.exe' $(printf 'a%.0s' $(seq 50))€"
+wait_for "$prompt"
+type_line "$(printf 'A%.0s' $(seq 40))"
+wait_for "LOPPU=0"
 
 # Nor does the companion store such a password without it: it says so and
 # asks again; Ctrl-C then leaves everything as it was.
@@ -84,8 +114,7 @@ wait_for "$prompt"
 type_line "wodfen3"
 sleep 1
 tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "the shipped password still opened the lock"
-type_line "oma1"
-wait_for "LOPPU=0"
+type_until "oma1" "LOPPU=0"
 
 # The user's own setting as editors leave it opens the lock with its
 # password: a byte-order mark (as Notepad writes), upper-case hex, trailing
