@@ -28,7 +28,7 @@ static const char kNoTerminal[] =
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
-    "Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna toinen salasana.";
+    "Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna toinen salasana.";
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";

@@ -119,7 +119,7 @@ static const char kRight[] = "  oikein.";  // at the prompt, after the right pas
 static const char kNoTerminal[] =
     "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
-    "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.";
+    "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
     "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
 static const char kNoSettingHelp[] =

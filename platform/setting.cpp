@@ -7,7 +7,8 @@
 // the backend's text form; blanks around it do not count. A second such line
 // makes the file mean two things and is refused, as is a byte 0, which no
 // text editor writes. The whole file is read, up to kMaxFile bytes, so that
-// no line is ever cut.
+// no line is ever cut. A byte 26 (Ctrl-Z) ends the text, as DOS's own
+// programs, "copy con" and old editors take it; what follows it is not read.
 #include "platform/setting.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@
 
 constexpr uint32_t kMaxFile = 65536;
 constexpr int kLineCap = 255;  // longer than any hash line the backends write
+constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
 
 static char Hash[kLineCap + 1];  // the loaded setting's hash line, NUL-ended
 static int HashLen = 0;
@@ -62,7 +64,7 @@ static SettingState ReadHashLine() {
   enum { kBlanks, kComment, kText } kind = kBlanks;  // of the line so far
   uint32_t total = 0;
   HashLen = 0;
-  for (bool first = true;; first = false) {
+  for (bool first = true, done = false; !done; first = false) {
     int got = 0;
     if (SysReadSetting(chunk, sizeof chunk, &got) != 0) return kSettingUnreadable;
     // The first read is topped up so that a byte-order mark is seen whole.
@@ -76,8 +78,12 @@ static SettingState ReadHashLine() {
     total += static_cast<uint32_t>(got);
     if (total > kMaxFile) return kSettingTooBig;
     int i = first && got >= 3 && memcmp(chunk, kByteOrderMark, 3) == 0 ? 3 : 0;
-    const bool end = got == 0;
-    for (; i < got || end; i++) {
+    const void* stop = memchr(chunk + i, kEndOfText, static_cast<size_t>(got - i));
+    if (stop != nullptr) got = static_cast<int>(static_cast<const uint8_t*>(stop) - chunk);
+    done = got == 0 || stop != nullptr;
+    for (;; i++) {
+      const bool end = i == got;
+      if (end && !done) break;
       const uint8_t c = end ? '\n' : chunk[i];
       if (c == 0) return kSettingZeroByte;
       if (c == '\n') {
@@ -101,7 +107,6 @@ static SettingState ReadHashLine() {
         else overlong = true;
       }
     }
-    if (end) break;
   }
   if (!found) return kSettingNoHash;
   Hash[HashLen] = 0;

@@ -318,7 +318,7 @@ TEST_F(SalpoTest, WordsWithoutCodePage437FormLockNothing) {
     // One line for a person in the locale's set; the terminal turns its
     // plain line feed into CR LF.
     const std::string nothing = c.charset == utf8 ? "mitään" : "mit\xe4\xe4n";
-    EXPECT_EQ(t.output, "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten " +
+    EXPECT_EQ(t.output, "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten " +
                             nothing + " ei lukittu.\r\n") << c.why;
   }
 }
@@ -565,7 +565,7 @@ TEST_F(SalpoTest, CompanionRefusesCharactersWithoutCodePage437Form) {
       row = 3;
     }
     ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Row(row) == Cut("Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna "
+      return t.Row(row) == Cut("Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna "
                                "toinen salasana.", 80) &&
              t.Row(row + 1).rfind("Uusi salasana SALPOlle: ", 0) == 0;
     })) << c.why << t.output;

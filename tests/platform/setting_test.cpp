@@ -107,6 +107,11 @@ TEST_F(Setting, FileLines) {
       {hash + "\nWODFEN3\n", kSettingTwoHashes, "a line after the hash"},
       {std::string("# \0\n", 4) + hash + "\n", kSettingZeroByte, "a byte 0 in a comment"},
       {"\xEF\xBB" + hash + "\n", kSettingBadHash, "two bytes of a byte-order mark are text"},
+      {kHeader + hash + "\r\n\x1a", kSettingOpen, "Ctrl-Z after the last line, as copy con leaves"},
+      {hash + "\x1a", kSettingOpen, "Ctrl-Z right after the hash"},
+      {"\x1a" + hash + "\n", kSettingNoHash, "Ctrl-Z before everything"},
+      {hash + "\r\n\x1a" + FakeHash("MUU") + std::string("\n\0", 2), kSettingOpen, "nothing after Ctrl-Z is read"},
+      {"\xEF\xBB\xBF\x1a", kSettingNoHash, "Ctrl-Z right after a byte-order mark"},
   };
   for (const auto& c : kCases) {
     for (int chunk : {1, 128}) {  // a read may give one byte at a time

@@ -52,7 +52,7 @@ tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confi
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
-wait_for "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole"
+wait_for "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "the lock screen was drawn"
 
 # Nor does the companion store such a password without it: it says so and
@@ -60,7 +60,7 @@ tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "the lock screen wa
 start "'$bin/salpo-asetus.exe'"
 wait_for "Uusi salasana"
 type_line "a€b"
-wait_for "Salasanassa oli merkki, jota kooditaulussa 437 ei ole"
+wait_for "Salasanassa oli merkki, jota koodisivulla 437 ei ole"
 [ "$(tmux -L "$sock" capture-pane -p | grep -c "Uusi salasana")" -eq 2 ] || fail "not asked again"
 tmux -L "$sock" send-keys C-c
 wait_for "LOPPU=4"
