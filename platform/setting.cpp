@@ -49,8 +49,10 @@ static const char* const kFaultText[] = {
     "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
     "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ",
     "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
+    "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+    "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
 };
-static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingTwoHashes + 1);
+static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingFolderGroupWritable + 1);
 
 static bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
 

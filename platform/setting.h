@@ -39,7 +39,7 @@ enum SettingState : uint8_t {
   kSettingNotFile,        // a folder, a FIFO or a device, not a regular file
   kSettingLinkNowhere,    // a symbolic link that leads to nothing
   kSettingNotOwned,       // the file belongs to another user
-  kSettingWritable,       // others than its owner may write the file
+  kSettingWritable,       // all users may write the file
   kSettingFolderNotOwned, // a folder on its way belongs to another user
   kSettingFolderWritable, // others may write a folder on its way (not sticky)
   kSettingNotFolder,      // a name on its way is no folder
@@ -50,6 +50,8 @@ enum SettingState : uint8_t {
   kSettingNoHash,         // no line holds a hash
   kSettingBadHash,        // the line is no complete hash of a method this system has
   kSettingTwoHashes,      // more than one line that is not a comment
+  kSettingGroupWritable,  // a group not the user's own private one may write the file
+  kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
 };
 
 // Opens place k (from 0) of the search order for SysReadSetting, naming it in
