@@ -117,6 +117,30 @@ static SettingState ReadHashLine() {
   return kSettingOpen;
 }
 
+// How to mend each fault, the file or folder following; null where only the
+// general advice fits.
+static const char* MendText(SettingState s) {
+  switch (s) {
+    case kSettingFolderWritable:
+    case kSettingFolderGroupWritable:
+      return "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
+    case kSettingWritable:
+    case kSettingGroupWritable:
+      return "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
+    case kSettingFolderNotOwned:
+    case kSettingNotOwned:
+      return "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
+             "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
+             "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
+    case kSettingNotFolder:
+    case kSettingNotFile:
+    case kSettingLinkNowhere:
+      return "Korjaus: poista tai korjaa ";
+    default:
+      return "Korjaus: tarkista ";
+  }
+}
+
 bool LoadPasswordSetting() {
   Loaded = false;
   for (int k = 0;; k++) {
@@ -137,6 +161,16 @@ void SayPasswordSettingFault() {
   if (Loaded || Fault >= sizeof kFaultText / sizeof kFaultText[0] || kFaultText[Fault] == nullptr)
     return;
   Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+}
+
+void SayPasswordSettingMend() {
+  if (Loaded || Fault == kSettingPastLast) return;
+  if (FaultWhere.len > 0) Say(2, MendText(Fault), FaultWhere.text, FaultWhere.len);
+  Str255 line;
+  StrAssignText(line, "Aseta salasana sitten uudelleen ohjelmalla ");
+  StrAppendText(line, kSettingNames.companion);
+  StrAppend(line, '.');
+  Say(2, "", line.text, line.len);
 }
 
 // A password of at least one byte and without the byte 0, which no key can

@@ -39,6 +39,10 @@ static const char kNewHashMethod[] = "$y$";  // yescrypt at its default cost
 // The methods a setting may use: crypt(3)'s strong ones.
 static const char* const kMethods[] = {"$y$", "$gy$", "$7$", "$2b$", "$6$"};
 
+const SettingNames kSettingNames = {
+    "salpo-asetus", "--help", "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana)",
+    "man salpo-asetus"};
+
 static int File = -1;          // the setting opened by SysOpenSetting
 static struct crypt_data Work;  // crypt's scratch space, kept off the stack
 

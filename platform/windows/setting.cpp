@@ -22,6 +22,9 @@ static const wchar_t kFile[] = L"\\salasana";
 constexpr uint32_t kRounds = 200000;  // of a new setting
 constexpr int kSaltBytes = kPbkdf2SaltBytes, kHashBytes = kPbkdf2HashBytes;
 
+const SettingNames kSettingNames = {"salpo-asetus.exe", "/?", "%APPDATA%\\salpo\\salasana",
+                                    "README.md"};
+
 static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
 static bool UserFolder(wchar_t* out, DWORD cap) {

@@ -306,6 +306,13 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
   EXPECT_EQ(fs::status(setting.parent_path()).permissions() & (fs::perms::group_write | fs::perms::others_write),
             fs::perms::none);
   EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
+  chmod(setting.parent_path().c_str(), 0770);  // its group's too
+  ASSERT_EQ(chown(setting.parent_path().c_str(), static_cast<uid_t>(-1), kUsers), 0);
+  said = SetPassword(Env(), "uusi2", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("nyt siihen saa kirjoittaa vain omistaja."), std::string::npos) << said;
+  EXPECT_EQ(fs::status(setting.parent_path()).permissions() & fs::perms::group_write, fs::perms::none);
+  EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
 
   // The folder XDG_CONFIG_HOME names is made when missing, so that SALPO
   // finds the setting there.
@@ -328,6 +335,39 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
       << "no temporary file left";
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Lock(Env(), "uusi3", &said), 0) << said;
+}
+
+// What the companion wrote but SALPO would refuse is no success: it says
+// why and how to mend it, and ends with a code of its own.
+TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
+  const fs::path config = home / ".config";
+  const struct {
+    const char* why;
+    std::function<void()> make;
+    std::string fault, mend;
+  } kCases[] = {
+      {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); },
+       "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + config.string(),
+       "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w " + config.string()},
+      {"the home 0775, a shared group",
+       [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); },
+       "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + home.string(),
+       "chmod go-w " + home.string()},
+  };
+  for (const auto& c : kCases) {
+    Fresh();
+    c.make();
+    int code = -1;
+    const std::string said = SetPassword(Env(), "oma1", &code);
+    EXPECT_EQ(code, 6) << c.why << "\n" << said;
+    EXPECT_EQ(said.find("Uusi salasana on tallennettu"), std::string::npos) << c.why << "\n" << said;
+    for (const std::string& piece :
+         {"Salasana tallennettiin tiedostoon " + setting.string() + ", mutta SALPO ei hyv\xc3\xa4ksy asetusta:",
+          c.fault, c.mend, std::string("Aseta salasana sitten uudelleen ohjelmalla salpo-asetus.")})
+      EXPECT_NE(said.find(piece), std::string::npos) << c.why << ": " << piece << "\n" << said;
+    std::string locked;
+    EXPECT_EQ(Lock(Env(), "oma1", &locked), 2) << c.why << ": SALPO refuses it as said\n" << locked;
+  }
 }
 
 // Without HOME, the home comes from the user database: a throwaway user's,
