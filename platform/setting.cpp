@@ -43,7 +43,7 @@ static const char* const kFaultText[] = {
     "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
     "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
     "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
-    "SALPO: XDG_CONFIG_HOME nime\x84\x84 kansion, jota ei ole: ",
+    " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
     "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
     "SALPO: asetustiedostossa on tavu 0: ",
     "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
@@ -160,7 +160,16 @@ bool LoadPasswordSetting() {
 void SayPasswordSettingFault() {
   if (Loaded || Fault >= sizeof kFaultText / sizeof kFaultText[0] || kFaultText[Fault] == nullptr)
     return;
-  Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+  if (Fault != kSettingNoConfigFolder) {
+    Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+    return;
+  }
+  Str255 line;
+  StrAssignText(line, "SALPO: ");
+  StrAppendText(line, kSettingNames.configVariable);
+  StrAppendText(line, kFaultText[Fault]);
+  StrAppendStr(line, FaultWhere);
+  Say(2, "", line.text, line.len);
 }
 
 void SayPasswordSettingMend() {

@@ -36,6 +36,7 @@ struct SettingNames {
   const char* helpOption;  // the option that asks the companion for its help
   const char* ownPlace;    // where the user's own setting is kept ("tiedostoon ...")
   const char* manual;      // where to read more
+  const char* configVariable;  // the environment's name for the folder of settings
 };
 extern const SettingNames kSettingNames;
 

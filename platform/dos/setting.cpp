@@ -23,7 +23,7 @@ static const char kNewFile[] = "SALASANA.UUS";
 constexpr uint32_t kRounds = 200;
 
 const SettingNames kSettingNames = {"SALPOAS", "/?", "SALASANA.OMA ohjelman omaan hakemistoon",
-                                    "LUEMINUT.TXT"};
+                                    "LUEMINUT.TXT", ""};
 
 static uint16_t File = 0xFFFF;  // the setting opened by SysOpenSetting
 

@@ -41,7 +41,7 @@ static const char* const kMethods[] = {"$y$", "$gy$", "$7$", "$2b$", "$6$"};
 
 const SettingNames kSettingNames = {
     "salpo-asetus", "--help", "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana)",
-    "man salpo-asetus"};
+    "man salpo-asetus", "XDG_CONFIG_HOME"};
 
 static int File = -1;          // the setting opened by SysOpenSetting
 static struct crypt_data Work;  // crypt's scratch space, kept off the stack
