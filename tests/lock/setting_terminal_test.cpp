@@ -149,6 +149,8 @@ TEST_F(SettingTest, OnlyACompleteHashOfAKnownMethodCounts) {
        "oma1", 0, ""},
       {"blank lines and blanks around the hash", [&] { Write(setting, "\n  " + own + " \t\r\n\n"); },
        "Oma1", 0, ""},
+      {"a hash made by hand of the upper-case code page 437 bytes, as the manual shows",
+       [&] { Write(setting, Hash("P\x8e\x8eSY") + "\n"); }, "p\xc3\xa4\xc3\xa4sy", 0, ""},
       {"a yescrypt salt alone", [&] { Write(setting, "$y$j9T$B1dG9TxmCLMaUfBPPkYx51\n"); },
        "", 2, "tiiviste ei ole kokonainen"},
       {"a cut hash", [&] { Write(setting, own.substr(0, own.size() - 1) + "\n"); }, "", 2,
