@@ -15,6 +15,7 @@ constexpr int kExitSaved = 0;
 constexpr int kExitNoTerminal = 1;   // nothing could be asked
 constexpr int kExitUnchanged = 4;    // cancelled, or the two answers differ or are empty
 constexpr int kExitNotSaved = 5;     // the setting could not be written
+constexpr int kExitRefused = 6;      // written, but SALPO would refuse it
 
 constexpr uint8_t kEnter = 13, kBackspace = 8, kBreak = 3;
 
@@ -31,10 +32,14 @@ static const char kInBackground[] =
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
-    "Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna toinen salasana.";
+    "Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna toinen salasana.";
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
+static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
+static const char kOtherSetting[] =
+    "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
 static const char kNowhere[] =
     "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
     "asetukselle ei ole paikkaa.";
@@ -43,17 +48,12 @@ enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
 
 // Unlike SALPO itself, the companion answers the two options of GNU
-// programs, each alone on the command line, on standard output.
-static const char* const kHelp[] = {
-    "K\x84ytt\x94: salpo-asetus [--help | --version]",
-    "Asettaa oman salasanan ohjelmalle salpo: kysyy sen p\x84\x84tteelt\x84 kahdesti",
+// programs, and the system's own way to ask for help (/?), each alone on
+// the command line, on standard output. The help names the system's
+// program, place and manual.
+static const char* const kHelpAbout[] = {
+    "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen p\x84\x84tteelt\x84 kahdesti",
     "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
-    "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana).",
-    "",
-    "  --help     n\x84ytt\x84\x84 t\x84m\x84n ohjeen",
-    "  --version  n\x84ytt\x84\x84 ohjelman version",
-    "",
-    "Lis\x84tietoja: man salpo-asetus",
 };
 static const char kVersionLine[] = "salpo-asetus (SALPO) 1.11";
 
@@ -64,9 +64,34 @@ static bool OnlyWord(const char* option) {
   return WordCount() == 1 && Word(1, word) && StrEqual(word, wanted);
 }
 
+// The line of texts on standard output.
+static void SayJoined(const char* a, const char* b, const char* c = "", const char* d = "",
+                      const char* e = "") {
+  Str255 line;
+  StrAssignText(line, a);
+  StrAppendText(line, b);
+  StrAppendText(line, c);
+  StrAppendText(line, d);
+  StrAppendText(line, e);
+  Say(1, "", line.text, line.len);
+}
+
 static void AnswerOption() {
-  if (OnlyWord("--help")) {
-    for (const char* line : kHelp) Say(1, line);
+  if (OnlyWord("--help") || OnlyWord("/?")) {
+    const SettingNames& n = kSettingNames;
+    SayJoined("K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
+    for (const char* line : kHelpAbout) Say(1, line);
+    SayJoined(n.ownPlace, ".");
+    Say(1, "");
+    Str255 option;
+    StrAssignText(option, "  ");
+    StrAppendText(option, n.helpOption);
+    while (option.len < 13) StrAppend(option, ' ');
+    StrAppendText(option, "n\x84ytt\x84\x84 t\x84m\x84n ohjeen");
+    Say(1, "", option.text, option.len);
+    Say(1, "  --version  n\x84ytt\x84\x84 ohjelman version");
+    Say(1, "");
+    SayJoined("Lis\x84tietoja: ", n.manual);
     EndProgram(0);
   }
   if (OnlyWord("--version")) {
@@ -120,6 +145,19 @@ int main(int argc, char** argv) {
   if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0) {
     if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
     Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+  }
+  // What was written is judged by SALPO's own rules, as SALPO will read it.
+  const bool loaded = LoadPasswordSetting();
+  if (!loaded || !PasswordSettingMatches(Normalised.text, Normalised.len)) {
+    Str255 line;
+    StrAssignText(line, kRefused);
+    StrAppendStr(line, Where);
+    StrAppendText(line, kRefusedWhy);
+    Say(2, "", line.text, line.len);
+    if (loaded) Say(2, kOtherSetting);
+    SayPasswordSettingFault();
+    SayPasswordSettingMend();
+    EndProgram(kExitRefused);
   }
   Say(1, kSaved, Where.text, Where.len);
   EndProgram(kExitSaved);

@@ -126,11 +126,11 @@ static const char kInBackground[] =
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
-    "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.";
+    "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
     "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
-static const char kNoSettingHelp[] =
-    "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla salpo-asetus.";
+static const char kNoSettingHelp[] =  // the companion's name and "." follow
+    "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla ";
 
 static_assert(sizeof kTop - 1 == 70 && sizeof kRule - 1 == 70 && sizeof kDivider - 1 == 70);
 static_assert(sizeof kBottom - 1 == 70 && sizeof kShaft - 1 == 70 && sizeof kEmpty - 1 == 70);
@@ -172,7 +172,11 @@ void Salpo() {
   if (FromSetting && !LoadPasswordSetting()) {
     Say(2, kNoSetting);
     SayPasswordSettingFault();
-    Fail(kExitNoSetting, kNoSettingHelp);
+    Str255 help;
+    StrAssignText(help, kNoSettingHelp);
+    StrAppendText(help, kSettingNames.companion);
+    StrAppend(help, '.');
+    Fail(kExitNoSetting, "", help.text, help.len);
   }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Refuse(kInBackground, nullptr, kExitNoTerminal);

@@ -201,5 +201,5 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});
   ASSERT_EQ(Fake.messages.size(), 1u);
   EXPECT_EQ(Fake.messages[0].second,
-            "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.");
+            "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.");
 }

@@ -321,7 +321,7 @@ TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
 // count, nothing is judged, whatever the word's length.
 TEST_F(SalpoTest, WordsThatLockNothing) {
   const std::string utf8 = "C.UTF-8", latin9 = "fi_FI.ISO-8859-15";
-  const std::string noForm = "salasanassa on merkki, jota kooditaulussa 437 ei ole";
+  const std::string noForm = "salasanassa on merkki, jota koodisivulla 437 ei ole";
   const std::string twoWords = "salasanan on oltava yksi sana";
   std::string a255, capitals40;
   for (int i = 0; i < 255; i++) a255 += "ä";
@@ -780,7 +780,7 @@ TEST_F(SalpoTest, CompanionRefusesCharactersWithoutCodePage437Form) {
       row = 3;
     }
     ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Row(row) == Cut("Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna "
+      return t.Row(row) == Cut("Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna "
                                "toinen salasana.", 80) &&
              t.Row(row + 1).rfind("Uusi salasana SALPOlle: ", 0) == 0;
     })) << c.why << t.output;
