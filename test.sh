@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Debian package checked by lintian and built twice to the same bytes, a bounded fuzzing run and the Windows
+# Debian package checked by lintian and built twice to the same bytes, a
+# bounded fuzzing run and the Windows
 # build under Wine. Installs the test tools that are missing. A test that
 # cannot run as this user (one needs root) is reported as skipped.
 set -euo pipefail
