@@ -1,6 +1,7 @@
 # The DOS programs' 8.3 names, and what the zip holds: the .EXE files, the
-# shipped setting, a short LUEMINUT.TXT (code page 437, CR LF) and the
-# licence, whose notice goes with every copy.
+# shipped setting, the printer's command for HP Roman-8 (ROMAN8.PRN), a
+# short LUEMINUT.TXT (code page 437, CR LF) and the licence, whose notice
+# goes with every copy.
 set_target_properties(katsaus PROPERTIES OUTPUT_NAME KATSAUS SUFFIX .EXE)
 set_target_properties(lasu PROPERTIES OUTPUT_NAME LASU SUFFIX .EXE)
 set_target_properties(salpo PROPERTIES OUTPUT_NAME SALPO SUFFIX .EXE)
@@ -15,7 +16,7 @@ string(REPLACE "\n" "\r\n" _licence "${_licence}")
 file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${_licence}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
-  ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION .)
+  ${CMAKE_BINARY_DIR}/LICENSE.TXT ${CMAKE_SOURCE_DIR}/filter/ROMAN8.PRN DESTINATION .)
 foreach(program katsaus lasu salpo salpo-asetus)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
 endforeach()
