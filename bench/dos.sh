@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Two measurements of the DOS programs in DOSBox at its default speed
+# Three measurements of the DOS programs in DOSBox at its default speed
 # (cycles=auto, the 386 of 3,000 cycles a millisecond that real-mode
 # programs get):
 # - the host processor time DOSBox takes while SALPO waits for a key, over
