@@ -56,6 +56,7 @@ DoubleBits PercentOf(int64_t part, int64_t whole) {
   const bool negative = (part < 0) != (whole < 0);
   const uint64_t p = part < 0 ? 0 - static_cast<uint64_t>(part) : static_cast<uint64_t>(part);
   const uint64_t w = whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
+  // 0 / 0 gives the x86's own NaN, its sign set; it is written "NaN".
   if (w == 0) return {p == 0 ? kNaN | kSign : (negative ? kSign : 0) | kInfinity};
   if (p == 0) return {negative ? kSign : 0};
   Finite a = FromWhole(p);
