@@ -66,7 +66,7 @@ void PutInt(TextStream& f, int64_t value, int width) {
   PutPadded(f, digits, n, width);
 }
 
-void PutFixed1(TextStream& f, double value, int width) {
+void PutFixed1(TextStream& f, DoubleBits value, int width) {
   char text[400];
   const int n = FormatFixed1(value, text);
   PutPadded(f, text, n, width);

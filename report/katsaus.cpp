@@ -106,7 +106,7 @@ void Katsaus() {
   {
     const int64_t size = DiskSizeBytes(0);
     const int64_t free = DiskFreeBytes(0);
-    PutFixed1(ReportStream, static_cast<double>(free) / static_cast<double>(size) * 100, 10);
+    PutFixed1(ReportStream, PercentOf(free, size), 10);
   }
   PutText(ReportStream, kPercent);
   EndReportLine(8);
@@ -118,7 +118,7 @@ void Katsaus() {
     // The size is asked again, after the free space: each figure is a fresh
     // question, and the used share is the size of that moment less the free.
     const int64_t used = DiskSizeBytes(0) - free;
-    PutFixed1(ReportStream, static_cast<double>(used) / static_cast<double>(size) * 100, 10);
+    PutFixed1(ReportStream, PercentOf(used, size), 10);
   }
   PutText(ReportStream, kPercent);
   EndReportLine(9);

@@ -1,6 +1,8 @@
 // The console operations on DOS: the text screen written in its memory
 // (B800h, or B000h in the monochrome mode) in the colour found at the start,
-// the cursor and scrolling by the video BIOS, keys by int 16h. Ctrl-Break
+// from where the cursor stands when the program takes the console over (as
+// DOS would write), the cursor and scrolling by the video BIOS, keys by
+// int 16h. Ctrl-Break
 // (int 1Bh) and Ctrl-C (int 23h) are turned into nothing while the lock
 // runs; the BIOS leaves the key 0000h for Ctrl-Break, which is the value 3.
 #include "platform/console.h"
@@ -13,7 +15,16 @@ static int Column = 0, Row = 0;  // the cursor, from 0
 static uint8_t SecondValue = 0;  // a key's scan code, after its 0
 static bool SecondPending = false;
 
+static uint8_t Page() { return FarByte(kBiosData, 0x62); }
+
 ConsoleTake BreakKeyOff() {
+  // int 10h 03h: the cursor's row and column, where DOS left them.
+  DosRegs r = {0x0300, static_cast<uint16_t>(Page() << 8), 0, 0, 0, 0};
+  Int10(r);
+  Row = r.dx >> 8;
+  Column = r.dx & 0xFF;
+  if (Row >= ScreenRows()) Row = ScreenRows() - 1;
+  if (Column >= ScreenColumns()) Column = 0;
   TakeVector(0x1B, DosIgnore);
   TakeVector(0x23, DosIgnore);
   TakeVector(0x24, DosFailCritical);
@@ -22,8 +33,6 @@ ConsoleTake BreakKeyOff() {
 }
 
 void ConsoleEnd() { GiveBackVectors(); }
-
-static uint8_t Page() { return FarByte(kBiosData, 0x62); }
 
 static void ShowCursor() {
   DosRegs r = {0x0200, static_cast<uint16_t>(Page() << 8), 0,

@@ -33,12 +33,19 @@ int64_t SysAvailableMemory() {
 }
 
 // int 21h 36h: FFFFh sectors a cluster for a drive that cannot be read.
+// Sectors a cluster, bytes a sector and clusters are 16 bits each, so the
+// product (below 2^48: a drive of 128 sectors of 512 bytes a cluster and
+// 65,535 clusters holds 4 GB) is formed in 64 bits and never wraps nor
+// reaches the largest count the POSIX backend stops at. A drive that says
+// it has no bytes at all counts as unreadable, as on POSIX: the report
+// divides by the size.
 static int64_t Disk(uint8_t drive, bool free) {
   DosRegs r = {0x3600, 0, 0, drive, 0, 0};
   Int21(r);
   if (r.ax == 0xFFFF) return -1;
-  const uint32_t cluster = static_cast<uint32_t>(r.ax) * r.cx;
-  return static_cast<int32_t>(cluster * (free ? r.bx : r.dx));
+  const uint64_t cluster = static_cast<uint64_t>(r.ax) * r.cx;
+  if (cluster * r.dx == 0) return -1;
+  return static_cast<int64_t>(cluster * (free ? r.bx : r.dx));
 }
 
 int64_t DiskFreeBytes(uint8_t drive) { return Disk(drive, true); }

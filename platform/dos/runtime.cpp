@@ -1,6 +1,7 @@
 // The few library routines the compiler calls on its own: the memory
 // routines, 64-bit division (the i386 runtime library is 32-bit-mode code and
-// cannot be linked into a 16-bit program).
+// cannot be linked into a 16-bit program). tests/dos/sha.cpp's division
+// command checks the division against the host's.
 #include <cstddef>
 #include <cstdint>
 
@@ -42,17 +43,33 @@ void* memchr(const void* s, int c, size_t n) {
   return nullptr;
 }
 
-// Shift and subtract, one quotient bit a round; no 64-bit division inside.
+// A divisor of 32 bits: two of the 386's own divisions, the high half's
+// remainder leading the low half's, so the second quotient fits 32 bits. A
+// wider divisor leaves a quotient of 32 bits at most: shift and subtract
+// over just the quotient's bits.
 static uint64_t DivMod(uint64_t n, uint64_t d, uint64_t* rem) {
-  uint64_t q = 0, r = 0;
-  for (int i = 63; i >= 0; i--) {
-    r = r << 1 | ((n >> i) & 1);
-    if (r >= d) {
-      r -= d;
-      q |= uint64_t{1} << i;
+  if (d >> 32 == 0) {
+    const uint32_t d32 = static_cast<uint32_t>(d);
+    const uint32_t high = static_cast<uint32_t>(n >> 32);
+    uint32_t low = static_cast<uint32_t>(n);
+    uint32_t r = high % d32;
+    const uint32_t qHigh = high / d32;
+    asm("divl %2" : "+a"(low), "+d"(r) : "rm"(d32) : "cc");
+    if (rem != nullptr) *rem = r;
+    return static_cast<uint64_t>(qHigh) << 32 | low;
+  }
+  uint64_t q = 0;
+  if (n >= d) {
+    int shift = __builtin_clzll(d) - __builtin_clzll(n);
+    for (uint64_t part = d << shift; shift >= 0; shift--, part >>= 1) {
+      q <<= 1;
+      if (n >= part) {
+        n -= part;
+        q |= 1;
+      }
     }
   }
-  if (rem != nullptr) *rem = r;
+  if (rem != nullptr) *rem = n;
   return q;
 }
 

@@ -17,10 +17,22 @@ static const uint32_t kRound[64] = {
 
 static inline uint32_t Rotate(uint32_t x, int n) { return x >> n | x << (32 - n); }
 
+// The byte order turned, as a 386 does it: the compiler makes bswap, a 486
+// instruction, of every shift-and-or form, so the rotations are its own.
+static inline uint32_t Turned(uint32_t x) {
+  asm("rorw $8, %w0\n\trorl $16, %0\n\trorw $8, %w0" : "+r"(x));
+  return x;
+}
+
+// Four bytes in memory order as a little-endian word (one plain load).
+static inline uint32_t Word(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
 static void Compress(uint32_t state[8], const uint8_t* p) {
   uint32_t w[64];
   for (int i = 0; i < 16; i++)
-    w[i] = uint32_t{p[4 * i]} << 24 | uint32_t{p[4 * i + 1]} << 16 | uint32_t{p[4 * i + 2]} << 8 | p[4 * i + 3];
+    w[i] = Turned(Word(p + 4 * i));
   for (int i = 16; i < 64; i++) {
     const uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ w[i - 15] >> 3;
     const uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ w[i - 2] >> 10;
@@ -64,8 +76,10 @@ void Sha256Add(Sha256& h, const uint8_t* bytes, int n) {
 }
 
 static void PutState(const uint32_t state[8], uint8_t out[32]) {
-  for (int i = 0; i < 8; i++)
-    for (int k = 0; k < 4; k++) out[4 * i + k] = static_cast<uint8_t>(state[i] >> (24 - 8 * k));
+  for (int i = 0; i < 8; i++) {
+    const uint32_t v = Turned(state[i]);
+    for (int k = 0; k < 4; k++) out[4 * i + k] = static_cast<uint8_t>(v >> 8 * k);
+  }
 }
 
 void Sha256End(Sha256& h, uint8_t out[32]) {

@@ -2,7 +2,8 @@
 // enters with DS = ES = the program segment prefix and CS = SS = the
 // program's segment (the MZ header of platform/dos/dos.ld); the code expects
 // DS = ES = SS = CS, the upper half of ESP zero (it addresses through 32-bit
-// registers), the zeroed data cleared and the x87 set up.
+// registers) and the zeroed data cleared. No x87 is used: a 386SX or 486SX
+// without a coprocessor runs the programs.
 #include "platform/dos/dos.h"
 
 extern "C" {
@@ -12,15 +13,64 @@ volatile uint8_t DosBreakNoted = 0;
 [[noreturn]] void DosBreakExit();
 }
 
+// Exit code of a program started on a processor older than the 386.
+constexpr int kExitNo386 = 254;
+static_assert(kExitNo386 == 0xFE, "the start-up's movw $0x4CFE");
+
 int main(int argc, char** argv);
 
 asm(R"(
     .section .startup,"ax",@progbits
     .globl _start
 _start:
+    # The processor first, in instructions an 8086 has: an 8086 or 80186
+    # reads FLAGS bits 12-15 always as set, a 286 in real mode always as
+    # clear; a 386 keeps bits 12-14 as written (in virtual 8086 mode at
+    # least the NT bit, 14). The flags go back as they were.
     mov %ds, %dx
     mov %cs, %ax
     mov %ax, %ds
+    pushf
+    pop %ax
+    mov %ax, %cx
+    and $0x0FFF, %ax
+    push %ax
+    popf
+    pushf
+    pop %ax
+    and $0xF000, %ax
+    cmp $0xF000, %ax
+    je DosTooOld
+    mov %cx, %ax
+    or $0x7000, %ax
+    push %ax
+    popf
+    pushf
+    pop %ax
+    push %cx
+    popf
+    test $0x7000, %ax
+    jnz 1f
+DosTooOld:
+    movw $0x4000, %ax
+    movw $2, %bx
+    movw $DosNo386End - DosNo386, %cx
+    movw $DosNo386, %dx
+    int $0x21
+    movw $0x4CFE, %ax
+    int $0x21
+    .pushsection .rodata.no386,"a",@progbits
+DosNo386:
+    .ascii "Ohjelma tarvitsee 386-suorittimen tai uudemman.\r\n"
+DosNo386End:
+    .popsection
+
+    # From here on a 386 (a short jump to a local label: the near form
+    # would be a 386 instruction).
+    .globl DosCpuChecked
+DosCpuChecked:
+1:
+    mov %cs, %ax
     mov %ax, %es
     cli
     mov %ax, %ss
@@ -33,7 +83,6 @@ _start:
     xorl %eax, %eax
     rep stosb
     mov %dx, DosPsp
-    fninit
     calll DosMain
     movb $0x4c, %ah
     int $0x21

@@ -16,6 +16,11 @@
 //   request with DOS's error 83.
 // - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
 //   50 rows on a VGA.
+// - N:ddd starts PROGRAM ddd times (decimal) one after another, and T:FILE
+//   writes to FILE the BIOS clock ticks (18.2 a second) those runs took,
+//   for the benchmarks. V:ddd gives PROGRAM this program's environment
+//   with ddd entries more (E001=x, E002=x, ...), past what DOSBox's shell
+//   has room for.
 // AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
 // 1Bh) changed. Keys go in after the batch file's last look at the
 // keyboard, so that even Ctrl-C reaches the program as a key.
@@ -28,6 +33,8 @@ static uint8_t Tail[128];
 static char Name[128];
 static char ReadOnly[128];
 static char LogName[128];
+static char TimeName[128];
+alignas(16) static uint8_t Environment[8192];  // V:, paragraph-aligned for DOS
 static uint16_t Block[7];  // environment, tail, the two FCBs (far pointers)
 
 extern "C" uint16_t DosExec(const char* name, uint16_t* block);
@@ -190,6 +197,8 @@ int main(int, char**) {
   int i = 0;
   uint16_t keys[16];
   int keyCount = 0;
+  int runs = 1, more = 0;
+  bool moreEntries = false;
   for (;;) {
     while (i < n && tail[i] == ' ') i++;
     if (i + 1 < n && (tail[i] == 'K' || tail[i] == 'k') && tail[i + 1] == ':') {
@@ -215,6 +224,17 @@ int main(int, char**) {
     } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
       BreakCheck = 1;
       i += 2;
+    } else if (i + 1 < n && (tail[i] == 'N' || tail[i] == 'n') && tail[i + 1] == ':') {
+      runs = 0;
+      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) runs = runs * 10 + (tail[i] - '0');
+    } else if (i + 1 < n && (tail[i] == 'V' || tail[i] == 'v') && tail[i + 1] == ':') {
+      more = 0;
+      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) more = more * 10 + (tail[i] - '0');
+      moreEntries = true;
+    } else if (i + 1 < n && (tail[i] == 'T' || tail[i] == 't') && tail[i + 1] == ':') {
+      int k = 0;
+      for (i += 2; i < n && tail[i] != ' '; i++) TimeName[k++] = static_cast<char>(tail[i]);
+      TimeName[k] = 0;
     } else if (i + 1 < n && (tail[i] == 'W' || tail[i] == 'w') && tail[i + 1] == ':') {
       int k = 0;
       for (i += 2; i < n && tail[i] != ' '; i++) LogName[k++] = static_cast<char>(tail[i]);
@@ -245,6 +265,24 @@ int main(int, char**) {
     Int21(d);
   }
   Block[0] = 0;
+  if (moreEntries) {
+    // The entries up to the empty one, then the new ones, then the end.
+    const uint16_t env = FarWord(DosPsp, 0x2C);
+    int e = 0;
+    for (uint16_t off = 0; !(FarByte(env, off) == 0 && (off == 0 || FarByte(env, static_cast<uint16_t>(off - 1)) == 0)); off++)
+      Environment[e++] = FarByte(env, off);
+    for (int j = 1; j <= more && e < static_cast<int>(sizeof Environment) - 8; j++) {
+      Environment[e++] = 'E';
+      Environment[e++] = static_cast<uint8_t>('0' + j / 100 % 10);
+      Environment[e++] = static_cast<uint8_t>('0' + j / 10 % 10);
+      Environment[e++] = static_cast<uint8_t>('0' + j % 10);
+      Environment[e++] = '=';
+      Environment[e++] = 'x';
+      Environment[e++] = 0;
+    }
+    Environment[e++] = 0;
+    Block[0] = static_cast<uint16_t>(OwnSegment() + reinterpret_cast<uintptr_t>(Environment) / 16);
+  }
   Block[1] = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Tail));
   Block[2] = OwnSegment();
   Block[3] = 0x5C;
@@ -266,7 +304,10 @@ int main(int, char**) {
     r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
     Int21(r);
   }
-  const uint16_t code = DosExec(Name, Block);
+  const uint16_t startTick = FarWord(kBiosData, 0x6C);
+  uint16_t code = 0;
+  for (int run = 0; run < runs; run++) code = DosExec(Name, Block);
+  const uint16_t ticks = static_cast<uint16_t>(FarWord(kBiosData, 0x6C) - startTick);
   if (watch) {
     asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
                  : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");
@@ -301,6 +342,21 @@ int main(int, char**) {
         Int21(w);
       }
       DosRegs cl = {0x3E00, f, 0, 0, 0, 0};
+      Int21(cl);
+    }
+  }
+  if (TimeName[0] != 0) {
+    DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(TimeName)), 0, 0};
+    if (!Int21(c)) {
+      uint8_t line[8];
+      int m = 0;
+      for (uint16_t v = 10000; v != 0; v = static_cast<uint16_t>(v / 10))
+        line[m++] = static_cast<uint8_t>('0' + ticks / v % 10);
+      line[m++] = 13;
+      line[m++] = 10;
+      DosRegs w = {0x4000, c.ax, static_cast<uint16_t>(m), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(line)), 0, 0};
+      Int21(w);
+      DosRegs cl = {0x3E00, c.ax, 0, 0, 0, 0};
       Int21(cl);
     }
   }

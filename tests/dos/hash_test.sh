@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The DOS backend's SHA-256 and PBKDF2-HMAC-SHA256, run in DOSBox, against
 # the standard's test vectors and against this machine's own (sha256sum,
-# openssl) for messages around the block boundaries.
+# openssl) for messages around the block boundaries; and the backend's
+# 64-bit division against python3's.
 set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,11 +31,26 @@ declare -A known=(
   [M3]=cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1
   [M4]=cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0
 )
+# Pairs for the 64-bit division: divisors of 32 bits and wider, at the edges
+# of each half, and a random sample; python3 gives the expected answers.
+python3 - "$tmp/DIV.IN" "$tmp/DIV.EXP" <<'PY'
+import random, sys
+edges = [1, 2, 3, 7, 10, 1000000000, 2**31, 2**32 - 1, 2**32, 2**32 + 1, 2**48 + 5, 2**63, 2**64 - 1]
+pairs = [(a, b) for a in edges + [0, 12345] for b in edges]
+r = random.Random(20)
+for bits in (16, 32, 33, 40, 53, 63, 64):
+    pairs += [(r.getrandbits(64) >> r.randrange(64), r.getrandbits(bits) | 1) for _ in range(40)]
+with open(sys.argv[1], "w") as f, open(sys.argv[2], "w") as g:
+    for a, b in pairs:
+        f.write(f"{a} {b}\n")
+        g.write(f"{a // b:016x} {a % b:016x}\n")
+PY
 salt=$(openssl rand -hex 16)
 long=$(head -c 35 /dev/urandom | od -An -tx1 | tr -d " \n" | tr 0-9a-f A-P)  # 70 bytes: beyond one block
 {
   for m in M0 M1 M2 M3 M4; do echo "SHA < $m.BIN > $m.OUT"; done
   for n in $lengths; do echo "SHA < R$n.BIN > R$n.OUT"; done
+  echo "SHA D < DIV.IN > DIV.OUT"
   echo "SHA P passwd 73616c74 1 > P1.OUT"
   echo "SHA P password 73616c74 4096 > P2.OUT"
   echo "SHA P WODFEN3 $salt 200 > P3.OUT"
@@ -48,6 +64,7 @@ done
 for n in $lengths; do
   [ "$(tr -d '\r' < "$tmp/R$n.OUT")" = "$(sha256sum < "$tmp/R$n.BIN" | cut -c1-64)" ] || fail "SHA-256 of $n random bytes"
 done
+diff <(tr -d '\r' < "$tmp/DIV.OUT") "$tmp/DIV.EXP" > /dev/null || fail "64-bit division: $(diff <(tr -d '\r' < "$tmp/DIV.OUT") "$tmp/DIV.EXP" | head -3)"
 # RFC 7914's PBKDF2-HMAC-SHA256 vectors (the first 32 bytes), then openssl.
 [ "$(tr -d '\r' < "$tmp/P1.OUT")" = 55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc ] || fail "PBKDF2, 1 round"
 [ "$(tr -d '\r' < "$tmp/P2.OUT")" = c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a ] || fail "PBKDF2, 4096 rounds"

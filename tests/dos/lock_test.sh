@@ -34,8 +34,16 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'call RC shipped 0 1\r\n'
   printf 'AJA W:TWO.LOG C:\\TYO\\SALPO.EXE a b\r\n'
   printf 'call RC twowords 4 5\r\n'
+  # SALPOAS asks below what is on the screen: under two lines, and on the
+  # last row, where each question scrolls the screen up.
+  printf 'cls\r\necho EKA\r\necho TOKA\r\n'
   printf 'AJA K:1675 K:1675 K:1C0D K:1675 K:1675 K:1C0D C:\\TYO\\SALPOAS.EXE > ASETUS.OUT\r\n'
   printf 'call RC companion 0 1\r\n'
+  printf 'RUUTU > ASETUS.BIN\r\n'
+  printf 'cls\r\n'
+  for i in $(seq 1 30); do printf 'echo RIVI %s\r\n' "$i"; done
+  printf 'AJA K:1675 K:1675 K:1C0D K:1675 K:1675 K:1C0D C:\\TYO\\SALPOAS.EXE > ASETUS.OUT\r\n'
+  printf 'RUUTU > ASETUS2.BIN\r\n'
   printf 'AJA W:NEW.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D K:1655 K:1655 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC ownsetting 0 1\r\n'
   printf 'copy C:\\TYO\\SALASANA.OMA C:\\OMA.TXT > NUL\r\n'
@@ -126,5 +134,15 @@ expected=$(openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:UU -kdfopt 
 [ "$hash" = "$expected" ] && [ "$rounds" = 200 ] || fail "SALASANA.OMA: $line"
 [ "$(grep -c $'\r$' "$own")" -eq "$(wc -l < "$own")" ] || fail "SALASANA.OMA lines without CR LF"
 grep -aq 'SALASANA.OMA' "$tmp/ASETUS.OUT" || fail "SALPOAS did not say where: $(cat "$tmp/ASETUS.OUT")"
+# SALPOAS's rows: its questions at the cursor, the screen above them kept.
+rows() {  # screen dump: its 25 rows as text, each cut at its last non-blank
+  LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$1" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' |
+    fold -w 80 | sed 's/ *$//'
+}
+expected=$(printf '%s\n' EKA TOKA "Uusi salasana SALPOlle:" "Sama salasana uudelleen:"; for _ in $(seq 5 25); do echo; done)
+[ "$(rows ASETUS.BIN)" = "$expected" ] || fail "SALPOAS under two lines: $(rows ASETUS.BIN | head -5 | paste -sd'|')"
+expected=$(for i in $(seq 9 30); do echo "RIVI $i"; done; printf '%s\n' "Uusi salasana SALPOlle:" "Sama salasana uudelleen:" "")
+[ "$(rows ASETUS2.BIN)" = "$expected" ] || fail "SALPOAS on the last row: $(rows ASETUS2.BIN | tail -4 | paste -sd'|')"
+[ "$(od -An -tu1 -j4000 -N2 "$tmp/ASETUS2.BIN" | tr -s ' ')" = " 0 24" ] || fail "SALPOAS left the cursor elsewhere than row 25"
 [ "$failed" -eq 0 ] && echo ok
 exit "$failed"

@@ -160,5 +160,13 @@ LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/LASUREF.BIN" | LC_ALL=C awk 'NR % 2 == 
 # buffered output is dropped.
 [ "$(od -An -c "$tmp/TYPED.OUT" | tr -s ' ')" = " a \r \n" ] || fail "typed: $(od -An -c "$tmp/TYPED.OUT")"
 [ ! -s "$tmp/BREAK.OUT" ] || fail "Ctrl-C still wrote: $(od -An -c "$tmp/BREAK.OUT")"
+
+# A drive of 65,535 clusters of 64 KB with 1,000 free: more than 2^32 bytes,
+# figures that once wrapped to -64 KB and -100000.0 %.
+printf 'C:\\TYO\\KATSAUS > C:\\ISO.TXT\r\n' > "$tmp/ISO.BAT"
+DOSBOX_DRIVE=512,128,65535,1000 "$src/tests/dos/dosbox-run.sh" "$tmp" ISO.BAT
+printf '%s\r\n' "     Työlevyllä vapaata tilaa    64000 KB" "                Työlevyn koko  4194240 KB" \
+  "              Levyllä vapaana        1.5 % " "             Levyllä käytössä       98.5 % " | to437 > "$tmp/iso.exp"
+cmp -s "$tmp/iso.exp" <(sed -n 6,9p "$tmp/ISO.TXT") || fail "4 GB drive: $(sed -n 6,9p "$tmp/ISO.TXT" | iconv -f cp437)"
 [ "$failed" -eq 0 ] && echo ok
 exit "$failed"

@@ -2,7 +2,10 @@
 // SHA-256 of standard input in hexadecimal; "SHA P PASSWORD SALTHEX ROUNDS"
 // writes PBKDF2-HMAC-SHA256 of the password with the salt; "SHA T PASSWORD
 // SALTHEX ROUNDS" does the same 10 times and writes the BIOS ticks taken
-// (18.2 a second) instead, for timing one check.
+// (18.2 a second) instead, for timing one check. "SHA D" reads pairs of
+// whole numbers (decimal, up to 2^64 - 1) from standard input and writes the
+// quotient and the remainder of each in hexadecimal, for the 64-bit
+// division of platform/dos/runtime.cpp.
 #include <cstdint>
 
 #include "platform/dos/dos.h"
@@ -11,6 +14,45 @@
 #include "platform/words.h"
 
 static uint8_t Buffer[4096];
+
+// Hexadecimal by shifts alone: the division under test makes no digit.
+static int PutHex(uint64_t v, uint8_t* out) {
+  for (int i = 0; i < 16; i++) out[i] = static_cast<uint8_t>("0123456789abcdef"[v >> (60 - 4 * i) & 15]);
+  return 16;
+}
+
+static void Divide() {
+  uint64_t number[2], v = 0;
+  int have = 0;
+  bool inNumber = false;
+  for (;;) {
+    int got = 0;
+    if (SysRead(0, kHandleRegular, Buffer, sizeof Buffer, &got) != 0 || got == 0) return;
+    for (int i = 0; i < got; i++) {
+      const uint8_t c = Buffer[i];
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + (c - '0');
+        inNumber = true;
+        continue;
+      }
+      if (!inNumber) continue;
+      number[have++] = v;
+      v = 0;
+      inNumber = false;
+      if (have < 2) continue;
+      // volatile: the compiler may not fold or pair the two operations.
+      volatile uint64_t a = number[0], b = number[1];
+      uint8_t text[40];
+      int k = PutHex(a / b, text);
+      text[k++] = ' ';
+      k += PutHex(a % b, text + k);
+      text[k++] = 13;
+      text[k++] = 10;
+      SysWrite(1, kHandleRegular, text, k);
+      have = 0;
+    }
+  }
+}
 
 static void WriteHex(const uint8_t* bytes, int n) {
   uint8_t text[80];
@@ -39,6 +81,10 @@ int main(int, char**) {
   }
   Str255 mode, password, saltHex, rounds;
   Word(1, mode);
+  if (mode.text[0] == 'D') {
+    Divide();
+    EndProgram(0);
+  }
   Word(2, password);
   Word(3, saltHex);
   Word(4, rounds);

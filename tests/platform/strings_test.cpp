@@ -62,6 +62,13 @@ TEST(Words, SplitAtRunsOfBytes0To32) {
   }
 }
 
+static std::string Fixed1(double value) {
+  DoubleBits bits;
+  std::memcpy(&bits.bits, &value, sizeof value);
+  char out[400];
+  return std::string(out, static_cast<size_t>(FormatFixed1(bits, out)));
+}
+
 TEST(FormatFixed1, TwelveDigitsThenHalfUp) {
   struct {
     double value;
@@ -73,15 +80,77 @@ TEST(FormatFixed1, TwelveDigitsThenHalfUp) {
       {36.9183, "36.9"}, {0.15, "0.2"},  {2.675, "2.7"},   {123456.78, "123456.8"},
       {1e20, "100000000000000000000.0"},
   };
-  for (const auto& c : cases) {
-    char out[400];
-    const int n = FormatFixed1(c.value, out);
-    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(Fixed1(c.value), c.text) << c.value;
+  EXPECT_EQ(Fixed1(NAN), "NaN");
+  EXPECT_EQ(Fixed1(-INFINITY), "-Inf");
+  EXPECT_EQ(Fixed1(-0.01), "0.0");
+}
+
+// The percentage as the report once worked it out, in the processor's own
+// double arithmetic: the reference for the whole-number form.
+static double DoublePercent(int64_t part, int64_t whole) {
+  return static_cast<double>(part) / static_cast<double>(whole) * 100;
+}
+
+static void ExpectSamePercent(int64_t part, int64_t whole) {
+  const double want = DoublePercent(part, whole);
+  const DoubleBits got = PercentOf(part, whole);
+  double value;
+  std::memcpy(&value, &got.bits, sizeof value);
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(value)) << part << " / " << whole;
+    return;
   }
+  uint64_t bits;
+  std::memcpy(&bits, &want, sizeof bits);
+  ASSERT_EQ(got.bits, bits) << part << " / " << whole << ": " << std::hexfloat << value << " for " << want;
+}
+
+TEST(PercentOf, TheReportsFiguresAsTheDoubleArithmeticGaveThem) {
   char out[400];
-  EXPECT_EQ(std::string(out, static_cast<size_t>(FormatFixed1(NAN, out))), "NaN");
-  EXPECT_EQ(std::string(out, static_cast<size_t>(FormatFixed1(-INFINITY, out))), "-Inf");
-  EXPECT_EQ(std::string(out, static_cast<size_t>(FormatFixed1(-0.01, out))), "0.0");
+  struct {
+    int64_t part, whole;
+    const char* text;
+  } cases[] = {
+      {12345344, 33439744, "36.9"},  // the example report's drive
+      {33439744 - 12345344, 33439744, "63.1"},
+      {-1, -1, "100.0"},            // a drive that cannot be read
+      {0, -1, "0.0"},               // its used share: -0 is written 0.0
+      {33439744, 33439744, "100.0"}, {0, 33439744, "0.0"},
+      {1, 16, "6.3"},  {15, 16, "93.8"},  // 6.25 and 93.75 round up
+      {1, 3, "33.3"},  {2, 3, "66.7"},  {-5, 100, "-5.0"},
+      {INT64_MAX, 1, "922337203685477580800.0"},
+      {INT64_MIN, -1, "922337203685477580800.0"},
+      {1, INT64_MAX, "0.0"},
+      {0, 0, "NaN"},  {5, 0, "Inf"},  {-5, 0, "-Inf"},
+  };
+  for (const auto& c : cases) {
+    ExpectSamePercent(c.part, c.whole);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(FormatFixed1(PercentOf(c.part, c.whole), out))), c.text)
+        << c.part << " / " << c.whole;
+  }
+  // Drives of every size: whole numbers of every width, free shares near
+  // the size and far below it, the figures of clusters and sectors.
+  std::mt19937_64 random(1991);
+  for (int i = 0; i < 400000; i++) {
+    const int64_t whole = static_cast<int64_t>(random() >> (random() % 64));
+    int64_t part;
+    switch (i % 4) {
+      case 0: part = whole == 0 ? 0 : static_cast<int64_t>(random() % static_cast<uint64_t>(whole)); break;
+      case 1: part = whole - static_cast<int64_t>(random() % 1000); break;
+      case 2: part = static_cast<int64_t>(random()); break;  // any sign and width
+      default: {
+        const int64_t cluster = static_cast<int64_t>(512 << (random() % 8));
+        const int64_t clusters = static_cast<int64_t>(random() % 65536);
+        part = cluster * static_cast<int64_t>(random() % (static_cast<uint64_t>(clusters) + 1));
+        ExpectSamePercent(part, cluster * clusters);
+        part = cluster * clusters - part;
+        break;
+      }
+    }
+    ExpectSamePercent(part, whole);
+    ExpectSamePercent(part, -whole);
+  }
 }
 
 // The form the numbers had when they were made by the C library's own
@@ -115,11 +184,6 @@ static std::string LibraryFixed1(double value) {
   std::snprintf(text, sizeof text, "%llu.%llu", static_cast<unsigned long long>(tenths / 10),
                 static_cast<unsigned long long>(tenths % 10));
   return sign + text;
-}
-
-static std::string Fixed1(double value) {
-  char out[400];
-  return std::string(out, static_cast<size_t>(FormatFixed1(value, out)));
 }
 
 TEST(FormatFixed1, AgreesWithTheLibraryConversionOnEveryKindOfValue) {

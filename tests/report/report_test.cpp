@@ -101,6 +101,14 @@ TEST(Report, DriveFigures) {
        "     Työlevyllä vapaata tilaa        0 KB\n                Työlevyn koko 3906250000 KB\n"
        "              Levyllä vapaana        0.0 % \n             Levyllä käytössä      100.0 % \n",
        "a drive past 2^31 bytes, and a number wider than its field"},
+      {512 * 128 * 1000, int64_t{512} * 128 * 65535,
+       "     Työlevyllä vapaata tilaa    64000 KB\n                Työlevyn koko  4194240 KB\n"
+       "              Levyllä vapaana        1.5 % \n             Levyllä käytössä       98.5 % \n",
+       "a DOS drive of 65,535 clusters of 64 KB: past 2^32 bytes, no wrap"},
+      {int64_t{65534} * 65535 * 65535, int64_t{65534} * 65535 * 65535,
+       "     Työlevyllä vapaata tilaa 274861130047 KB\n                Työlevyn koko 274861130047 KB\n"
+       "              Levyllä vapaana      100.0 % \n             Levyllä käytössä        0.0 % \n",
+       "the largest figures int 21h 36h can give"},
       {INT64_MAX / 4, INT64_MAX,
        "     Työlevyllä vapaata tilaa 2251799813685247 KB\n                Työlevyn koko 9007199254740991 KB\n"
        "              Levyllä vapaana       25.0 % \n             Levyllä käytössä       75.0 % \n",
