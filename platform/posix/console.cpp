@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix.h"
+#include "platform/posix/vt.h"
 #include "platform/query.h"
 #include "platform/system.h"
 
@@ -92,8 +93,10 @@ static void Put(const void* bytes, size_t n) {
   }
 }
 
-// The terminal's own settings and line wrapping back; safe in a signal handler.
+// The terminal's own settings, line wrapping and console switching back;
+// safe in a signal handler.
 static void GiveBack(int when) {
+  GiveBackConsoleSwitching();
   if (Taken == 0) return;
   if (WrapOff != 0) {
     const ssize_t r = write(Tty, kWrapOn, sizeof kWrapOn - 1);
@@ -149,6 +152,8 @@ bool BreakKeyOff() {
   Taken = 1;
   sigaction(SIGTERM, &end, &SavedTerm);
   sigaction(SIGHUP, &end, &SavedHup);
+  // Only once SIGTERM and SIGHUP give it back.
+  HoldConsoleSwitching(Tty);
 
   // Raw: no echo, no line editing, no signals from keys, no flow control,
   // no CR or NL translation either way, eight bits a byte.
