@@ -12,7 +12,7 @@ bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 [ "${2:-}" != sanitized ] ||
-  skip "the console test boots the plain build's salpo; a sanitized one adds nothing there"
+  skip "the virtual console test runs in the plain build; a sanitized salpo booted in QEMU would only be slower"
 [ "$(uname -s)" = Linux ] && [ "$(uname -m)" = x86_64 ] || skip "needs Linux on x86-64"
 command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 
@@ -123,7 +123,7 @@ keys() {  # QEMU's key names, a moment apart as a typist's
 }
 in_machine() { printf '%s\n' "$*" >&4; }
 
-# waits until the condition holds, trying every 0.2 s for at most s seconds.
+# Waits until the condition holds, trying every 0.2 s for at most s seconds.
 wait_until() {  # seconds, command...
   local end=$((SECONDS + $1))
   shift
@@ -155,14 +155,18 @@ hex() { od -An -v -tx1 | tr -d ' \n'; }
 unhex() { printf '%b' "$(sed 's/../\\x&/g')"; }
 text() { LC_ALL=C fold -w 80 | iconv -f cp437 -t utf-8; echo; }  # code page 437 rows
 screen_text() { unhex < "$tmp/screen.hex" | text; }
-# The lock's screen is up (frame at the top, prompt empty) and so is its hold.
-oikein=$(printf '  oikein.' | hex)
-lock_drawn() {
-  screen_read && [ "$(row 1 | cut -c 1-4)" = c9cd ] && ! row 21 | grep -q "$oikein"
+# The lock's screen is up, and so is its hold, taken before it draws.
+lock_drawn() { screen_read && [ "$(row 1 | cut -c 1-4)" = c9cd ]; }
+# Another lock on tty1, once the screen the last one left is cleared.
+start_lock() {  # which
+  in_machine "printf '\\033[H\\033[2J' > /dev/tty1; echo CLEARED $1"
+  wait_until 30 in_serial "CLEARED $1" || fail "tty1 was not cleared for the $1 lock"
+  in_machine lock
+  wait_until 60 lock_drawn || fail "the $1 lock's screen did not come"
 }
 
-# Keys that must leave the console where it is: the samples taken from two
-# after the keys on all name tty1.
+# Keys that must leave the console where it is: the six samples taken after
+# them, three seconds of the machine's, all name tty1.
 stays_on_tty1() {  # what was tried, keys...
   local what=$1 before
   shift
@@ -209,20 +213,18 @@ else
 fi
 switches "after the password"
 
-in_machine lock
-wait_until 60 lock_drawn || fail "the second lock's screen did not come"
+start_lock second
 stays_on_tty1 "Alt+F2 on the second lock" alt-f2
 in_machine 'kill -TERM $(pidof salpo)'
 wait_until 30 in_serial "RC=143" || fail "SIGTERM did not end the lock"
 switches "after SIGTERM"
 
-in_machine lock
-wait_until 60 lock_drawn || fail "the third lock's screen did not come"
+start_lock third
 stays_on_tty1 "Alt+F2 on the third lock" alt-f2
 in_machine 'kill -KILL $(pidof salpo)'
 wait_until 30 in_serial "RC=137" || fail "SIGKILL did not end the lock"
 # The kernel finds no one to ask and puts automatic switching back itself.
 switches "after SIGKILL"
 
-[ "$failed" -eq 0 ] && echo ok
+[ "$failed" -eq 0 ] && echo ok || { echo "The serial port's last lines:"; serial | tail -n 15; }
 exit "$failed"
