@@ -59,6 +59,7 @@ finish() {
   rm -rf "$tmp"
 }
 trap finish EXIT
+trap "exit 1" INT TERM HUP
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
