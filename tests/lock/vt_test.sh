@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SALPO on a real kernel's virtual console: Debian's own kernel booted in
-# QEMU (TCG), the lock on tty1 and a shell on tty2, keys through QEMU's
-# monitor, the active console read twice a second from the serial port.
+# QEMU (TCG), the lock on tty1, run by its owner without privilege, and a
+# shell on tty2; keys through QEMU's monitor, the active console read twice
+# a second from the serial port.
 # While locked, Alt+F2, Alt+Right and chvt stay on tty1; after the password,
 # after SIGTERM and after SIGKILL switching works again. The locked screen
 # goes into the log as a screendump and as text, and its text memory holds
@@ -68,7 +69,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 root=$tmp/root
 mkdir -p "$root"/bin "$root"/proc "$root"/sys "$root"/dev "$root"/root
 cp /bin/busybox "$root/bin/"
-for tool in sh mount sleep echo cat openvt setsid chvt kill stty pidof; do
+for tool in sh mount sleep echo cat openvt setsid chvt kill stty pidof su chown stat; do
   ln -s busybox "$root/bin/$tool"
 done
 cp "$bin/salpo" "$root/bin/"
@@ -78,13 +79,19 @@ for lib in $(ldd "$bin/salpo" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { prin
 done
 # ttyS0 carries the active console twice a second and what the commands
 # print; ttyS1 brings commands from this script. "lock" starts the lock on
-# tty1 as its controlling terminal, with the password abc.
+# tty1 as its controlling terminal, with the password abc, run by tty1's
+# owner, a user without privilege.
+mkdir -p "$root/etc"
+printf 'root:x:0:0::/root:/bin/sh\nkayttaja:x:1000:1000::/:/bin/sh\n' > "$root/etc/passwd"
+printf 'root:x:0:\nkayttaja:x:1000:\n' > "$root/etc/group"
 cat > "$root/init" <<'INIT'
 #!/bin/sh
 mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
-export HOME=/root PATH=/bin LANG=C
+export HOME=/ PATH=/bin LANG=C
 lock() {
-  setsid -c /bin/sh -c 'salpo abc; echo "RC=$?" > /dev/ttyS0' < /dev/tty1 > /dev/tty1 2>&1 &
+  chown 1000:1000 /dev/tty1
+  setsid -c su -s /bin/sh kayttaja -c 'salpo abc; echo "RC=$?" >&3' \
+    < /dev/tty1 > /dev/tty1 2>&1 3> /dev/ttyS0 &
 }
 openvt -c 2 -- /bin/sh -c 'echo TAMA ON TTY2 > /dev/tty2; sleep 100000'
 ( while :; do echo "ACTIVE $(cat /sys/class/tty/tty0/active)" > /dev/ttyS0; sleep 0.5; done ) &
@@ -194,10 +201,12 @@ wait_until 30 test -s "$cache/locked.ppm" || fail "no screendump"
 echo "The locked console (screendump: $cache/locked.ppm):"
 screen_text
 
+in_machine 'echo "LOCK BY $(stat -c %u /proc/$(pidof salpo))"'
+wait_until 30 in_serial "LOCK BY 1000" || fail "the lock does not run as tty1's owner"
 stays_on_tty1 "Alt+F2" alt-f2
 stays_on_tty1 "Alt+Right" alt-right
-in_machine "chvt 2 & echo CHVT"
-wait_until 30 in_serial CHVT || fail "the command channel did not answer"
+in_machine "chvt 2 & echo CHVT"  # run by root, refused all the same
+wait_until 30 in_serial CHVT || fail "chvt did not start"
 stays_on_tty1 "chvt 2"
 
 keys a b c ret
