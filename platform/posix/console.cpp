@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix.h"
+#include "platform/posix/vt.h"
 #include "platform/query.h"
 #include "platform/secret.h"
 #include "platform/system.h"
@@ -104,9 +105,10 @@ static void Put(const void* bytes, size_t n) {
   }
 }
 
-// The terminal's own settings and line wrapping back; safe in a signal
-// handler. The one place that puts the terminal as it was.
+// The terminal's own settings, line wrapping and console switching back;
+// safe in a signal handler. The one place that puts the terminal as it was.
 static void GiveBack(int when) {
+  GiveBackConsoleSwitching();
   if (Taken == 0) return;
   if (WrapOff != 0) {
     const ssize_t r = write(Tty, kWrapOn, sizeof kWrapOn - 1);
@@ -183,6 +185,8 @@ ConsoleTake BreakKeyOff() {
   sigaltstack(&own, &SavedStack);
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
     sigaction(kCrashSignals[i], &crash, &SavedCrash[i]);
+  // Only once SIGTERM, SIGHUP and the crash signals give it back.
+  HoldConsoleSwitching(Tty);
 
   // Raw: no echo, no line editing, no signals from keys, no flow control,
   // no CR or NL translation either way, eight bits a byte.

@@ -81,33 +81,9 @@ grep -aqE 'XDG|[.]config|man salpo|salpo-asetus' "$tmp/HELP.OUT" && fail "a Linu
 # The screen: 22 rows of 70 characters, the rest blank, every cell in the
 # colour found at the start (DOSBox's 07h); "  oikein." at column 34 of row
 # 21; the cursor at column 1 of row 23.
-cat > "$tmp/expected.utf8" <<'ROWS'
-╔════════════════════════════════════════════════════════════════════╗
-║       █████████       S A L P O     V 1.11                         ║
-║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║
-║     ███       ███                                                  ║
-║    ███        ██████████████████████████████████████████████████   ║
-║    ███        ██████████████████████████████████████████████████   ║
-║    ███        ██████████████████████████████████████████████████   ║
-║     ███       ███                           ███ ██ █████ ███████   ║
-║      ███     ███                            ███    █████    ████   ║
-║       █████████                             ███    ███      ████   ║
-╟────────────────────────────────────────────────────────────────────╢
-║    Tämä mikro on lukittu salasanalla. Käyttöä voi jatkaa heti,     ║
-║    kun oikea salasana kirjoitetaan. Salasana ei tulostu            ║
-║    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      ║
-╟────────────────────────────────────────────────────────────────────╢
-║    Käyttö:                                                         ║
-║                                                                    ║
-║    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    ║
-║    SALPO salasana  Lukitsee mikron "salasanalla".                  ║
-╠════════════════════════════════════════════════════════════════════╣
-║    Ole hyvä ja anna salasana :   oikein.                           ║
-╚════════════════════════════════════════════════════════════════════╝
-
-
-
-ROWS
+# The rows are those the lock draws on every system (the Linux console's
+# test reads the same ones); below them three blank rows.
+{ cat "$src/tests/support/lock_screen.txt"; printf '\n\n\n'; } > "$tmp/expected.utf8"
 # Code page 437 is one byte a character: each row padded to 80 bytes.
 iconv -f utf-8 -t cp437 "$tmp/expected.utf8" | LC_ALL=C awk '{ printf "%-80s", $0 }' > "$tmp/expected.bin"
 LC_ALL=C od -An -v -tu1 -w1 "$tmp/RUUTU.BIN" > "$tmp/cells"
