@@ -16,6 +16,7 @@ enum SysError : int {
   kErrWriteProtected = 150, // 150 + the critical-error code from here on
   kErrNotReady = 152,
   kErrWriteFault = 160,
+  kErrReadFault = 161,      // a device that could not deliver what it holds
   kErrGeneral = 162,        // any other failure
 };
 

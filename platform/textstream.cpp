@@ -96,11 +96,13 @@ int IoResult(TextStream& f) {
 
 bool AtEnd(TextStream& f) {
   if (f.pos == f.count) {
-    if (f.ended) return true;
+    // A handle that could not be opened is never read.
+    if (f.ended || f.result != 0) return true;
     int got = 0;
     const int err = SysRead(f.handle, f.kind, f.buf, kStreamBuffer, &got);
     f.pos = 0;
     f.count = err == 0 ? static_cast<uint8_t>(got) : 0;
+    if (err != 0) f.result = err;
     if (f.count == 0) {
       f.ended = true;
       return true;

@@ -1,6 +1,7 @@
 // Text streams on the standard handles: a 128-byte buffer, bytes passed on
 // unchanged, CR LF only where a line end is asked for, never a byte 26. An
-// output error is kept, and every later write dropped, until IoResult asks.
+// output error is kept, and every later write dropped, until IoResult asks;
+// an input error is kept the same way and ends the input.
 #pragma once
 #include <cstdint>
 
@@ -46,8 +47,9 @@ void CloseStream(TextStream& f);
 // The kept error number (0 when none), cleared by asking.
 int IoResult(TextStream& f);
 
-// Input: true at a byte 26 or when a read request delivers nothing; looks at
-// the next byte without taking it.
+// Input: true at a byte 26, when a read request delivers nothing or fails
+// (its error kept in result), or when the handle could not be opened; looks
+// at the next byte without taking it.
 bool AtEnd(TextStream& f);
 // Input: takes the byte AtEnd has looked at (26 at the end).
 uint8_t GetByte(TextStream& f);

@@ -37,6 +37,7 @@ struct FakeSystem {
   std::string input;        // what handle 0 delivers
   size_t inputPos;
   int readError;
+  size_t readFailAt;        // the input delivered before reads fail with readError
   std::string output;       // what handle 1 took
   std::vector<int> writes;  // the size of every write request
   int failRequest;          // the write request (from 0) that fails; -1 none

@@ -50,8 +50,9 @@ int SysWrite(int, uint8_t, const uint8_t* bytes, int n) {
 
 int SysRead(int, uint8_t, uint8_t* bytes, int n, int* got) {
   *got = 0;
-  if (Fake.readError != 0) return Fake.readError;
-  const size_t left = Fake.input.size() - Fake.inputPos;
+  if (Fake.readError != 0 && Fake.inputPos >= Fake.readFailAt) return Fake.readError;
+  size_t left = Fake.input.size() - Fake.inputPos;
+  if (Fake.readError != 0 && Fake.readFailAt - Fake.inputPos < left) left = Fake.readFailAt - Fake.inputPos;
   const size_t take = left < static_cast<size_t>(n) ? left : static_cast<size_t>(n);
   std::memcpy(bytes, Fake.input.data() + Fake.inputPos, take);
   Fake.inputPos += take;
