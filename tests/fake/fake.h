@@ -20,6 +20,7 @@ struct FakeSystem {
   uint16_t columns, rows;
   std::string programPath;
   std::vector<std::string> environment;  // entries, in order
+  int envSteps;                          // entries the walks over them have taken
   bool envNamesIgnoreCase;               // names found whatever their case
   std::vector<std::string> args;         // the command line's arguments
 

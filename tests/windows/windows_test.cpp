@@ -119,7 +119,11 @@ TEST(WindowsBackend, VersionDiskAndMemoryProperties) {
   EXPECT_EQ(DiskSizeBytes(17), -1) << "no drive Q:";
   EXPECT_GT(FreeMemory(), 0);
   EXPECT_LE(FreeMemory(), 655360);
-  EXPECT_LE(GetDateInfo().dayOfWeek, 6);
+  DateInfo d;
+  ClockInfo c;
+  GetDateAndClock(d, c);
+  EXPECT_LE(d.dayOfWeek, 6);
+  EXPECT_LE(c.hour, 23);
 }
 
 TEST(WindowsBackend, ErrorNumbers) {
