@@ -192,6 +192,17 @@ TEST(LasuHelp, TheSingleWordQuestionMarkWritesTheHelpOnly) {
   }
 }
 
+// A locale whose set is not ASCII-based counts as C: "?" is still "?".
+TEST(LasuHelp, ShownInALocaleWhoseSetIsNotAsciiBased) {
+  for (const char* lang : {"LANG=fi_FI.UTF-16", "LC_ALL=C.UTF-32", "LANG=en_US.IBM037"}) {
+    TempDir dir;
+    const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(Wait(Start(Lasu({"?"}), 0, out, 2, {lang})), 0) << lang;
+    close(out);
+    EXPECT_EQ(ReadFile(dir / "out"), HelpText()) << lang;
+  }
+}
+
 // A regular file of 1000 bytes with 26 at offset 10 as standard input: one
 // read request of 128 bytes, and none after the 26.
 TEST(LasuRequests, ByteTwentySixEndsReadingAfterOneRequest) {

@@ -218,6 +218,27 @@ TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
   EXPECT_EQ(Wait(tracer), 255) << "1002 is the end by the signal itself";
 }
 
+// A locale whose set is not ASCII-based (which setlocale refuses) counts
+// as C: the names stay what they are, and a UTF-8 name shows its letters.
+TEST(KatsausBinary, ALocaleWhoseSetIsNotAsciiBasedCountsAsC) {
+  TempDir dir;
+  const std::string work = dir.path + "/ty\xc3\xb6";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  for (const char* lang : {"LANG=fi_FI.UTF-16", "LC_ALL=C.UTF-32", "LANG=en_US.IBM037"}) {
+    const std::string file = dir.path + "/raportti.txt";
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Wait(Start(work, {lang}, fd)), 0) << lang;
+    close(fd);
+    const auto lines = WholeLines(ReadFile(file));
+    ASSERT_EQ(lines.size(), 19u) << lang;
+    EXPECT_EQ(lines[9], std::string("              Ty\x94hakemisto on ") + real + "/ty\x94") << lang;
+    EXPECT_EQ(lines[16], std::string("                 Muuttuja   1  ") + lang) << lang;
+  }
+}
+
 // A locale whose name gives no character set: the terminal gets the set
 // the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9).
 TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
