@@ -27,8 +27,12 @@ void OpenStdInput(TextStream& f);
 void PutByte(TextStream& f, uint8_t c);
 void PutBytes(TextStream& f, const uint8_t* bytes, int n);
 void PutText(TextStream& f, const char* text);  // a NUL-ended constant
+// Bytes of a value, a path or a name: to a terminal a control byte (1 to 31,
+// 127) is shown as its glyph, as on a DOS screen, so it can neither move
+// the cursor nor command the terminal; elsewhere the bytes pass unchanged.
+void PutShown(TextStream& f, const uint8_t* bytes, int n);
 template <int Cap>
-inline void PutStr(TextStream& f, const ShortStr<Cap>& s) { PutBytes(f, s.text, s.len); }
+inline void PutStr(TextStream& f, const ShortStr<Cap>& s) { PutShown(f, s.text, s.len); }
 
 // A whole number right-aligned in width, written whole when it is wider.
 void PutInt(TextStream& f, int64_t value, int width);

@@ -164,12 +164,12 @@ static int Decode(const Charset& c, const uint8_t* in, int n, uint8_t* out, int 
 
 // Code page 437 bytes into the system's set through iconv; out has room for
 // 8 bytes per byte, and a glyph the set lacks becomes "?".
-static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out) {
+static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out, bool glyphs) {
   char* dst = reinterpret_cast<char*>(out);
   size_t room = static_cast<size_t>(n) * 8;
   iconv(ToSystem, nullptr, nullptr, nullptr, nullptr);
   for (int i = 0; i < n; i++) {
-    uint32_t point = Cp437Unicode[in[i]];
+    uint32_t point = glyphs ? Cp437Glyph(in[i]) : Cp437Unicode[in[i]];
     char* src = reinterpret_cast<char*>(&point);
     size_t left = 4;
     if (iconv(ToSystem, &src, &left, &dst, &room) == static_cast<size_t>(-1) && room > 0) {
@@ -181,9 +181,9 @@ static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out)
   return static_cast<int>(dst - reinterpret_cast<char*>(out));
 }
 
-static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out) {
-  if (c.kind == kUtf8) return Cp437ToUtf8(in, n, out);
-  return EncodeOther(c.to, in, n, out);
+static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out, bool glyphs = false) {
+  if (c.kind == kUtf8) return Cp437ToUtf8(in, n, out, glyphs);
+  return EncodeOther(c.to, in, n, out, glyphs);
 }
 
 bool SystemToCp437(const char* text, int n, Str255& out) {
@@ -207,8 +207,8 @@ bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   return true;
 }
 
-int ToTerminal(const uint8_t* in, int n, uint8_t* out) {
-  return Encode(TheTerminalCharset(), in, n, out);
+int ToTerminal(const uint8_t* in, int n, uint8_t* out, bool glyphs) {
+  return Encode(TheTerminalCharset(), in, n, out, glyphs);
 }
 
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used) {

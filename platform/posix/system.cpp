@@ -80,7 +80,8 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   while (n > 0) {
     const int piece = n < 128 ? n : 128;
     uint8_t shown[128 * 8];
-    const int err = WriteAll(handle, kind, shown, ToTerminal(bytes, piece, shown));
+    const int err =
+        WriteAll(handle, kind, shown, ToTerminal(bytes, piece, shown, (kind & kWriteGlyphs) != 0));
     if (err != 0) return err;
     bytes += piece;
     n -= piece;

@@ -45,11 +45,12 @@ int SysHandleKind(int handle, uint8_t* kind) {
   return 0;
 }
 
-int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n) {
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n, bool controls) {
   wchar_t wide[128];
   while (n > 0) {
     const int piece = n < 128 ? n : 128;
-    for (int i = 0; i < piece; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[bytes[i]]);
+    for (int i = 0; i < piece; i++)
+      wide[i] = static_cast<wchar_t>(controls ? Cp437Glyph(bytes[i]) : Cp437Unicode[bytes[i]]);
     DWORD done = 0;
     for (int at = 0; at < piece; at += static_cast<int>(done))
       if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(piece - at), &done, nullptr) || done == 0)
@@ -62,7 +63,7 @@ int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n) {
 
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   const HANDLE h = Std(handle);
-  if ((kind & kHandleTerminal) != 0) return WriteGlyphs(h, bytes, n);
+  if ((kind & kHandleTerminal) != 0) return WriteGlyphs(h, bytes, n, (kind & kWriteGlyphs) != 0);
   while (n > 0) {
     DWORD done = 0;
     if (!WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());

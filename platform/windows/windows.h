@@ -25,5 +25,6 @@ bool SystemToWide(const SysPath& text, wchar_t* out, int cap);
 wchar_t* AfterProgramName(wchar_t* line);
 
 // Shows the code page 437 bytes on the console as their glyphs, whatever the
-// console's own code page: 0, or the error number.
-int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n);
+// console's own code page (with controls, the control bytes too): 0, or the
+// error number.
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n, bool controls = false);

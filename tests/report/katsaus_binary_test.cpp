@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <fstream>
@@ -216,6 +217,42 @@ TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
   }
   close(null);
   EXPECT_EQ(Wait(tracer), 255) << "1002 is the end by the signal itself";
+}
+
+// Control bytes inside a value or a path reach a terminal as their code
+// page 437 glyphs, never as commands; a file gets them as they are.
+TEST(KatsausBinary, ControlBytesInTheDataShowAsGlyphsOnATerminal) {
+  TempDir dir;
+  const std::string work = dir.path + "/a\x1b[2Jb";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  const std::string value = "V=a\x1b]0;x\x07" "b\nc\x7f\x01";
+  const std::vector<std::string> env = {"LC_ALL=C.UTF-8", value};
+
+  const std::string file = dir.path + "/raportti.txt";
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Wait(Start(work, env, fd)), 0);
+  close(fd);
+  const std::string inFile = ReadFile(file);
+  EXPECT_NE(inFile.find("  " + value + "\r\n"), std::string::npos) << "a file keeps every byte";
+  EXPECT_NE(inFile.find("/a\x1b[2Jb\r\n"), std::string::npos);
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  EXPECT_EQ(Wait(Start(work, env, slave)), 0);
+  close(slave);
+  std::string shown;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+  close(master);
+  EXPECT_NE(shown.find("V=a\u2190]0;x\u2022" "b\u25d9" "c\u2302\u263a\r"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/a\u2190[2Jb\r"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 20) << "the report's 20 lines and no more";
 }
 
 // A locale whose set is not ASCII-based (which setlocale refuses) counts
