@@ -16,10 +16,16 @@ static void Rewind() {
   WalkLength = -1;
 }
 
+// The walk's next entry; past the last the walk stays on the last one.
 static int Next() {
-  WalkLength = SysEnvNext(&WalkBytes);
-  if (WalkLength >= 0) WalkAt++;
-  return WalkLength;
+  const uint8_t* bytes = nullptr;
+  const int n = SysEnvNext(&bytes);
+  if (n >= 0) {
+    WalkBytes = bytes;
+    WalkLength = n;
+    WalkAt++;
+  }
+  return n;
 }
 
 int32_t EnvEntryCount() {
@@ -35,7 +41,7 @@ int32_t EnvEntryCount() {
 // environment as it stands.
 static int Entry(int32_t i, const uint8_t** bytes) {
   if (i < 1) return -1;
-  if (i == 1 || i < WalkAt) Rewind();
+  if (i == 1 || i < WalkAt || WalkAt == 0) Rewind();
   while (WalkAt < i)
     if (Next() < 0) return -1;
   *bytes = WalkBytes;

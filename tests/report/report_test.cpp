@@ -161,7 +161,7 @@ TEST(Environment, EntriesAskedInAnyOrder) {
     const char* entry;
   } asks[] = {{3, "PROMPT=$P$G"}, {1, "COMSPEC=C:\\COMMAND.COM"}, {3, "PROMPT=$P$G"},
               {2, "PATH=C:\\DOS;C:\\TYO"}, {2, "PATH=C:\\DOS;C:\\TYO"}, {4, ""},
-              {0, ""}, {-1, ""}, {1, "COMSPEC=C:\\COMMAND.COM"}};
+              {3, "PROMPT=$P$G"}, {5, ""}, {0, ""}, {-1, ""}, {1, "COMSPEC=C:\\COMMAND.COM"}};
   Str255 out;
   for (const auto& a : asks) {
     EnvEntry(a.i, out);
