@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Debian package checked by lintian, a bounded fuzzing run and the Windows
+# Debian package checked by lintian and built twice to the same bytes, a
+# bounded fuzzing run and the Windows
 # build under Wine. Installs the test tools that are missing. A test that
 # cannot run as this user (one needs root) is reported as skipped.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")"
 . scripts/packages.sh
 need_packages cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
   tmux strace less libvterm-dev libcrypt-dev cups cups-client locales \
-  build-essential debhelper devscripts lintian
+  build-essential debhelper devscripts lintian diffoscope-minimal
 # Two locales whose names give no character set (Latin-1 and Latin-9 in
 # glibc), for the tests of the terminal's set; without them those tests skip.
 if [ "$(id -u)" -eq 0 ]; then
@@ -45,6 +46,8 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
 echo "== Debian package, checked by lintian" >&2
 tests/dist/deb_test.sh
+echo "== Debian package built again elsewhere, the same bytes" >&2
+tests/dist/repro_test.sh deb
 echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 
@@ -52,7 +55,7 @@ echo "== DOS build, tests in DOSBox" >&2
 if [ "$(id -u)" -ne 0 ] && ! command -v dosbox >/dev/null; then
   echo "Skipped: needs dosbox, lld, faketime, openssl, xvfb and xdotool (apt-get install as root)." >&2
 else
-  need_packages dosbox lld faketime openssl xvfb xdotool
+  need_packages dosbox lld faketime openssl xvfb xdotool zip diffoscope-minimal
   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build build-dos -j "$jobs"
   ctest --test-dir build-dos --output-on-failure -j "$jobs" --timeout 300
@@ -63,7 +66,7 @@ if [ "$(id -u)" -ne 0 ] && ! command -v x86_64-w64-mingw32-g++-posix >/dev/null;
   echo "Skipped: needs g++-mingw-w64-x86-64-posix and wine64 (apt-get install as root)." >&2
   exit 0
 fi
-need_packages g++-mingw-w64-x86-64-posix wine64
+need_packages g++-mingw-w64-x86-64-posix wine64 zip diffoscope-minimal
 export WINEPREFIX=$PWD/build-win/wine
 mkdir -p "$WINEPREFIX"
 # Wine's server is started first and stopped at the end: left to itself it
