@@ -168,6 +168,7 @@ static void SplitTail() {
     at += k > 0 ? k : 0;
   }
   PieceStart[PieceCount] = at;
+  Wipe(arg, sizeof arg);  // a password given as a word is not left in a second copy
 }
 
 int CommandTailPiece(int k, const uint8_t** bytes) {
