@@ -69,5 +69,4 @@ void ShowHelp(TextStream& out) {
   Line(out, "");
   Line(out, kClosing);
   FlushStream(out);
-  EndProgram(0);
 }

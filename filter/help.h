@@ -2,6 +2,6 @@
 #pragma once
 #include "platform/textstream.h"
 
-// Writes the 23 help lines to out untranslated, flushes it and ends the
-// program with exit code 0; a failed write drops the rest of the help.
-[[noreturn]] void ShowHelp(TextStream& out);
+// Writes the 23 help lines to out untranslated and flushes it; a failed
+// write drops the rest of the help and stays in out.result.
+void ShowHelp(TextStream& out);

@@ -3,8 +3,9 @@
 // set. The input ends at its first byte 26 (Ctrl-Z); nothing behind it is
 // read. To a printer or other device every byte goes out at once in a write
 // of its own, to a file or pipe in blocks of 128. The single word "?" writes
-// the help instead. A failed write ends the program with one line on standard
-// error and the error number as the exit code.
+// the help instead. A failed read or write ends the program with one line on
+// standard error and the error number as the exit code; what was read before
+// a failed read is written first.
 #include "filter/lasu.h"
 
 #include "filter/help.h"
@@ -17,18 +18,26 @@
 static TextStream In;   // standard input
 static TextStream Out;  // standard output
 
-[[noreturn]] static void WriteFailed(int err);
+[[noreturn]] static void Stopped(const char* lead, int err);
+static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
+static const char kReadFailed[] = "LASU: luku keskeytyi, virhe ";
 
 void Lasu() {
   TakeOverBreaks(kBreakKeyEnds);
   OpenStdInput(In);
   OpenStdOutput(Out);
+  // An output that cannot be had takes nothing from the input.
+  if (Out.result != 0) Stopped(kWriteFailed, Out.result);
 
   // Only the one word "?" itself: a character without a code page 437 form
   // is shown as "?" too, and must not ask for the help.
   Str255 word;
   const bool exact = Word(1, word);
-  if (WordCount() == 1 && exact && word.len == 1 && word.text[0] == '?') ShowHelp(Out);
+  if (WordCount() == 1 && exact && word.len == 1 && word.text[0] == '?') {
+    ShowHelp(Out);
+    if (Out.result != 0) Stopped(kWriteFailed, Out.result);
+    EndProgram(0);
+  }
 
   InitHpTable();
   const bool device = (Out.kind & kHandleDevice) != 0;
@@ -39,14 +48,16 @@ void Lasu() {
     } else {
       PutRunThrough(In, Out, HpTable);  // the same bytes, a buffer at a time
     }
-    if (Out.result != 0) WriteFailed(Out.result);
+    if (Out.result != 0) Stopped(kWriteFailed, Out.result);
   }
   FlushStream(Out);
-  if (Out.result != 0) WriteFailed(Out.result);
+  if (Out.result != 0) Stopped(kWriteFailed, Out.result);
+  if (In.result != 0) Stopped(kReadFailed, In.result);
   EndProgram(0);
 }
 
-// What standard error says of a failed write, by error number (0x84 is ä).
+// What standard error says of a failed read or write, by error number (0x84
+// is ä).
 struct ErrorText {
   int err;
   const char* text;
@@ -59,9 +70,9 @@ static const ErrorText kErrorTexts[] = {
     {kErrWriteProtected, "levy on kirjoitussuojattu"},
     {kErrNotReady, "laite ei ole valmis"},
     {kErrWriteFault, "kirjoitusvirhe laitteessa"},
+    {kErrReadFault, "lukuvirhe laitteessa"},
     {kErrGeneral, "yleinen virhe"},
 };
-static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
 static const char kUnknownError[] = "tuntematon virhe";
 
 static void AppendNumber(uint8_t* line, int* n, int value) {
@@ -69,9 +80,10 @@ static void AppendNumber(uint8_t* line, int* n, int value) {
   line[(*n)++] = static_cast<uint8_t>('0' + value % 10);
 }
 
-// "LASU: tulostus keskeytyi, virhe 101: levy on täynnä" on standard error,
-// then the end with the error number; what the buffer holds is dropped.
-static void WriteFailed(int err) {
+// "LASU: tulostus keskeytyi, virhe 101: levy on täynnä" (or "luku
+// keskeytyi" for the input) on standard error, then the end with the error
+// number; what the output buffer still holds is dropped.
+static void Stopped(const char* lead, int err) {
   const char* text = kUnknownError;
   for (const ErrorText& e : kErrorTexts)
     if (e.err == err) text = e.text;
@@ -81,5 +93,5 @@ static void WriteFailed(int err) {
   line[n++] = ':';
   line[n++] = ' ';
   for (; *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
-  Fail(err, kWriteFailed, line, n);
+  Fail(err, lead, line, n);
 }

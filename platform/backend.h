@@ -19,8 +19,10 @@ bool SysDriveDirectory(int drive, SysPath& out);
 // The system's absolute name of a directory, ".." and links resolved its own way; false when it cannot tell.
 bool SysRealDirectory(const SysPath& dir, SysPath& out);
 
-// Environment entry i (from 1), NAME=value, whole: its length, with *bytes at it; -1 outside 1 to the count.
-int SysEnvEntry(int32_t i, const uint8_t** bytes);
+// Starts a walk over the environment entries from the first, as they stand now.
+void SysEnvRewind();
+// The walk's next entry, NAME=value, whole: its length, with *bytes at it until the next call; -1 past the last, and after.
+int SysEnvNext(const uint8_t** bytes);
 // True where the system finds a variable whatever the case of its stored name (Windows keeps "Path").
 bool SysEnvNamesIgnoreCase();
 

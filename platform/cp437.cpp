@@ -45,10 +45,24 @@ int Cp437FromUnicode(uint32_t codePoint) {
   return -1;
 }
 
-int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out) {
+// The glyphs of the control bytes 1 to 31, eight to a row from byte 0 (which
+// has none), as a DOS screen shows them; 127 is the house ⌂.
+static const uint16_t kControlGlyphs[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00   ☺ ☻ ♥ ♦ ♣ ♠ •
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08 ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10 ► ◄ ↕ ‼ ¶ § ▬ ↨
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18 ↑ ↓ → ← ∟ ↔ ▲ ▼
+};
+
+uint32_t Cp437Glyph(uint8_t b) {
+  if (b == 127) return 0x2302;
+  return b >= 1 && b < 32 ? kControlGlyphs[b] : Cp437Unicode[b];
+}
+
+int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out, bool glyphs) {
   int k = 0;
   for (int i = 0; i < n; i++) {
-    const uint32_t c = Cp437Unicode[in[i]];
+    const uint32_t c = glyphs ? Cp437Glyph(in[i]) : Cp437Unicode[in[i]];
     if (c < 0x80) {
       out[k++] = static_cast<uint8_t>(c);
     } else if (c < 0x800) {

@@ -10,9 +10,15 @@ extern const uint16_t Cp437Unicode[256];
 // The byte whose glyph is the code point, or -1 when there is none.
 int Cp437FromUnicode(uint32_t codePoint);
 
+// True for the control bytes 1 to 31 and 127, which a DOS screen shows as
+// glyphs of their own (☺ ☻ ♥ ... ← ⌂).
+inline bool Cp437IsControl(uint8_t b) { return (b >= 1 && b < 32) || b == 127; }
+// The code point shown for the byte, its glyph for a control byte.
+uint32_t Cp437Glyph(uint8_t b);
+
 // Writes the bytes as UTF-8 into out (room for 3 bytes per byte needed);
-// returns the length.
-int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out);
+// returns the length. With glyphs, a control byte becomes its glyph.
+int Cp437ToUtf8(const uint8_t* in, int n, uint8_t* out, bool glyphs = false);
 
 // Decodes UTF-8 into code page 437 bytes, at most cap of them; a character
 // with no code page 437 form, and a malformed sequence, becomes "?" and

@@ -1,13 +1,57 @@
 // The environment over the entries in the system's order: each text taken
-// from it (an entry, a value) is cut to 255 on its own.
+// from it (an entry, a value) is cut to 255 on its own. The backend walks
+// the entries one after another; the walk goes back to the first only when
+// an earlier entry is asked for, so listing them all costs one walk.
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/query.h"
 
+static int32_t WalkAt = 0;               // the entries the walk has passed
+static const uint8_t* WalkBytes = nullptr;  // the last of them, whole
+static int WalkLength = -1;
+
+static void Rewind() {
+  SysEnvRewind();
+  WalkAt = 0;
+  WalkLength = -1;
+}
+
+// The walk's next entry; past the last the walk stays on the last one.
+static int Next() {
+  const uint8_t* bytes = nullptr;
+  const int n = SysEnvNext(&bytes);
+  if (n >= 0) {
+    WalkBytes = bytes;
+    WalkLength = n;
+    WalkAt++;
+  }
+  return n;
+}
+
+int32_t EnvEntryCount() {
+  Rewind();
+  while (Next() >= 0) {}
+  const int32_t n = WalkAt;
+  Rewind();
+  return n;
+}
+
+// Entry i whole: its length, with *bytes at it; -1 outside 1 to the count.
+// The first entry is always taken afresh, so a listing from 1 sees the
+// environment as it stands.
+static int Entry(int32_t i, const uint8_t** bytes) {
+  if (i < 1) return -1;
+  if (i == 1 || i < WalkAt || WalkAt == 0) Rewind();
+  while (WalkAt < i)
+    if (Next() < 0) return -1;
+  *bytes = WalkBytes;
+  return WalkLength;
+}
+
 void EnvEntry(int32_t i, Str255& out) {
   StrClear(out);
   const uint8_t* bytes = nullptr;
-  const int n = SysEnvEntry(i, &bytes);
+  const int n = Entry(i, &bytes);
   if (n > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), n, out);
 }
 
@@ -30,10 +74,12 @@ void EnvValue(const Str255& name, Str255& out) {
 
   StrClear(out);
   const bool anyCase = SysEnvNamesIgnoreCase();
-  const int32_t n = EnvEntryCount();
   Str255 entry;
-  for (int32_t i = 1; i <= n; i++) {
-    EnvEntry(i, entry);
+  Rewind();
+  for (int len; (len = Next()) >= 0;) {
+    const uint8_t* bytes = WalkBytes;
+    StrClear(entry);
+    if (len > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), len, entry);
     if (entry.len < key.len) continue;
     int j = 0;
     while (j < key.len && (anyCase ? UpperAscii(entry.text[j]) : entry.text[j]) == key.text[j]) j++;
@@ -41,8 +87,6 @@ void EnvValue(const Str255& name, Str255& out) {
     // The value is the rest of the whole entry, not of the entry cut to
     // 255: it begins after as many "=" as the key holds ("=" is the same
     // byte in every system's set).
-    const uint8_t* bytes = nullptr;
-    const int len = SysEnvEntry(i, &bytes);
     int at = 0;
     for (int seen = 0; at < len && seen < equals; at++)
       if (bytes[at] == '=') seen++;

@@ -15,8 +15,8 @@ struct ClockInfo {
   uint16_t hour, minute, second;
 };
 
-DateInfo GetDateInfo();
-ClockInfo GetClock();
+// The date and the time of day, both from one reading of the clock.
+void GetDateAndClock(DateInfo& date, ClockInfo& clock);
 
 // The largest block of working memory still free, in bytes, at most 655,360.
 int32_t FreeMemory();
@@ -35,7 +35,8 @@ void EnvValue(const Str255& name, Str255& out);
 // The number of environment entries.
 int32_t EnvEntryCount();
 // Entry i (from 1) exactly as stored, NAME=value, cut to 255; "" outside
-// 1 to the count.
+// 1 to the count. The entries asked in rising order (from 1, or after the
+// count) cost one walk over the environment in all.
 void EnvEntry(int32_t i, Str255& out);
 
 // Major version in the low byte, minor in the high byte.

@@ -16,6 +16,7 @@ enum SysError : int {
   kErrWriteProtected = 150, // 150 + the critical-error code from here on
   kErrNotReady = 152,
   kErrWriteFault = 160,
+  kErrReadFault = 161,      // a device that could not deliver what it holds
   kErrGeneral = 162,        // any other failure
 };
 
@@ -24,6 +25,9 @@ enum HandleKind : uint8_t {
   kHandleDevice = 1,    // a character device: gets each write statement at once
   kHandleRegular = 2,   // a regular file: a short write means the disk is full
   kHandleTerminal = 4,  // a terminal: bytes travel as their glyphs
+  // Not a kind: added to a terminal's kind for a write request whose control
+  // bytes (1 to 31, 127) are data, to be shown as their glyphs too.
+  kWriteGlyphs = 8,
 };
 
 // Records the command line the program was started with.

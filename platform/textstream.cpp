@@ -2,6 +2,7 @@
 // reached only through SysWrite and SysRead.
 #include "platform/textstream.h"
 
+#include "platform/cp437.h"
 #include "platform/system.h"
 
 static void Open(TextStream& f, int handle) {
@@ -37,6 +38,29 @@ void PutBytes(TextStream& f, const uint8_t* bytes, int n) {
 
 void PutText(TextStream& f, const char* text) {
   while (*text != 0 && f.result == 0) PutByte(f, static_cast<uint8_t>(*text++));
+}
+
+void PutShown(TextStream& f, const uint8_t* bytes, int n) {
+  if ((f.kind & kHandleTerminal) == 0) {
+    PutBytes(f, bytes, n);
+    return;
+  }
+  for (int i = 0; i < n && f.result == 0;) {
+    if (!Cp437IsControl(bytes[i])) {
+      PutByte(f, bytes[i++]);
+      continue;
+    }
+    // A run of control bytes goes in a request of its own, after what the
+    // buffer holds, marked to be shown as glyphs.
+    int j = i;
+    while (j < n && Cp437IsControl(bytes[j])) j++;
+    HandOff(f);
+    if (f.result == 0) {
+      const int err = SysWrite(f.handle, static_cast<uint8_t>(f.kind | kWriteGlyphs), bytes + i, j - i);
+      if (err != 0) f.result = err;
+    }
+    i = j;
+  }
 }
 
 static void PutPadded(TextStream& f, const char* digits, int n, int width) {
@@ -96,11 +120,13 @@ int IoResult(TextStream& f) {
 
 bool AtEnd(TextStream& f) {
   if (f.pos == f.count) {
-    if (f.ended) return true;
+    // A handle that could not be opened is never read.
+    if (f.ended || f.result != 0) return true;
     int got = 0;
     const int err = SysRead(f.handle, f.kind, f.buf, kStreamBuffer, &got);
     f.pos = 0;
     f.count = err == 0 ? static_cast<uint8_t>(got) : 0;
+    if (err != 0) f.result = err;
     if (f.count == 0) {
       f.ended = true;
       return true;

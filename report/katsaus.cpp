@@ -74,8 +74,9 @@ void Katsaus() {
   PutText(ReportStream, kHeading);
   EndReportLine(1);
 
-  const DateInfo date = GetDateInfo();
-  const ClockInfo clock = GetClock();
+  DateInfo date;
+  ClockInfo clock;
+  GetDateAndClock(date, clock);
 
   PutText(ReportStream, kDate);
   PutDotted(date.day, date.month, date.year);

@@ -9,18 +9,31 @@
 #include "platform/dos/dos.h"
 #include "platform/paths.h"
 
-DateInfo GetDateInfo() {
+static DateInfo DosDate() {
   DosRegs r = {0x2A00, 0, 0, 0, 0, 0};
   Int21(r);
   return {r.cx, static_cast<uint16_t>(r.dx >> 8), static_cast<uint16_t>(r.dx & 0xFF),
           static_cast<uint16_t>(r.ax & 0xFF)};
 }
 
-ClockInfo GetClock() {
+static ClockInfo DosClock() {
   DosRegs r = {0x2C00, 0, 0, 0, 0, 0};
   Int21(r);
   return {static_cast<uint16_t>(r.cx >> 8), static_cast<uint16_t>(r.cx & 0xFF),
           static_cast<uint16_t>(r.dx >> 8)};
+}
+
+// Date and time are two calls: a date that changed between them was read
+// before midnight and the time after it, so the time is read again and goes
+// with the later date.
+void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
+  date = DosDate();
+  clock = DosClock();
+  const DateInfo again = DosDate();
+  if (again.day != date.day || again.month != date.month || again.year != date.year) {
+    date = again;
+    clock = DosClock();
+  }
 }
 
 // From the first paragraph above the stack to the end of the block DOS
@@ -90,14 +103,6 @@ static uint16_t TakeText(uint16_t seg, uint16_t off, uint8_t* out, int cap, int*
   }
 }
 
-int32_t EnvEntryCount() {
-  const uint16_t seg = EnvSegment();
-  int32_t n = 0;
-  for (uint16_t off = 0; FarByte(seg, off) != 0 && off < 0x8000; n++)
-    off = TakeText(seg, off, nullptr, 0, nullptr);
-  return n;
-}
-
 // Enough of an entry for the entry's 255 and for a value of 255 behind the
 // longest name a lookup compares (31 characters and "=").
 static uint8_t EntryCopy[255 + 32];
@@ -105,18 +110,19 @@ static uint8_t EntryCopy[255 + 32];
 // SET stores names in upper case; a lower-case one is found by no name.
 bool SysEnvNamesIgnoreCase() { return false; }
 
-int SysEnvEntry(int32_t i, const uint8_t** bytes) {
+static uint16_t EnvAt = 0;  // the walk's next entry: its offset in the block
+
+void SysEnvRewind() { EnvAt = 0; }
+
+int SysEnvNext(const uint8_t** bytes) {
   const uint16_t seg = EnvSegment();
-  uint16_t off = 0;
-  for (int32_t k = 1; i >= 1 && FarByte(seg, off) != 0 && off < 0x8000; k++) {
-    int n = 0;
-    off = TakeText(seg, off, k == i ? EntryCopy : nullptr, sizeof EntryCopy, &n);
-    if (k == i) {
-      *bytes = EntryCopy;
-      return n;
-    }
-  }
-  return -1;
+  if (EnvAt >= 0x8000 || FarByte(seg, EnvAt) == 0) return -1;
+  int n = 0;
+  const uint16_t next = TakeText(seg, EnvAt, EntryCopy, sizeof EntryCopy, &n);
+  // A block without its end stops the walk at the last byte.
+  EnvAt = next > EnvAt ? next : 0x8000;
+  *bytes = EntryCopy;
+  return n;
 }
 
 uint16_t GetDosVersion() {

@@ -34,13 +34,39 @@ static bool NamesUtf8(const char* name) {
   return strcmp(plain, "utf8") == 0;
 }
 
+// True when the set spells every printable ASCII character as that one
+// byte, as the system's names and the shell's words assume.
+static bool AsciiBased(iconv_t to) {
+  uint32_t points[95];
+  for (int i = 0; i < 95; i++) points[i] = static_cast<uint32_t>(32 + i);
+  char bytes[95 * 8];
+  char* src = reinterpret_cast<char*>(points);
+  char* dst = bytes;
+  size_t left = sizeof points, room = sizeof bytes;
+  if (iconv(to, &src, &left, &dst, &room) == static_cast<size_t>(-1)) return false;
+  iconv(to, nullptr, nullptr, &dst, &room);
+  if (dst - bytes != 95) return false;
+  for (int i = 0; i < 95; i++)
+    if (bytes[i] != static_cast<char>(32 + i)) return false;
+  return true;
+}
+
+// A set that is not ASCII-based (UTF-16, UTF-32, EBCDIC) would turn every
+// name and word into other text: it counts as C, as an unknown set does.
 static void Open(Charset& c, const char* name) {
   c.kind = kUtf8;
   if (NamesUtf8(name)) return;
   c.from = iconv_open("UCS-4LE", name);
   c.to = iconv_open(name, "UCS-4LE");
-  if (c.from != reinterpret_cast<iconv_t>(-1) && c.to != reinterpret_cast<iconv_t>(-1))
+  const iconv_t none = reinterpret_cast<iconv_t>(-1);
+  if (c.from != none && c.to != none && AsciiBased(c.to)) {
     c.kind = kOther;
+    return;
+  }
+  if (c.from != none) iconv_close(c.from);
+  if (c.to != none) iconv_close(c.to);
+  c.from = nullptr;
+  c.to = nullptr;
 }
 
 static const char* LocaleName() {
@@ -138,12 +164,12 @@ static int Decode(const Charset& c, const uint8_t* in, int n, uint8_t* out, int 
 
 // Code page 437 bytes into the system's set through iconv; out has room for
 // 8 bytes per byte, and a glyph the set lacks becomes "?".
-static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out) {
+static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out, bool glyphs) {
   char* dst = reinterpret_cast<char*>(out);
   size_t room = static_cast<size_t>(n) * 8;
   iconv(ToSystem, nullptr, nullptr, nullptr, nullptr);
   for (int i = 0; i < n; i++) {
-    uint32_t point = Cp437Unicode[in[i]];
+    uint32_t point = glyphs ? Cp437Glyph(in[i]) : Cp437Unicode[in[i]];
     char* src = reinterpret_cast<char*>(&point);
     size_t left = 4;
     if (iconv(ToSystem, &src, &left, &dst, &room) == static_cast<size_t>(-1) && room > 0) {
@@ -155,9 +181,9 @@ static int EncodeOther(iconv_t ToSystem, const uint8_t* in, int n, uint8_t* out)
   return static_cast<int>(dst - reinterpret_cast<char*>(out));
 }
 
-static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out) {
-  if (c.kind == kUtf8) return Cp437ToUtf8(in, n, out);
-  return EncodeOther(c.to, in, n, out);
+static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out, bool glyphs = false) {
+  if (c.kind == kUtf8) return Cp437ToUtf8(in, n, out, glyphs);
+  return EncodeOther(c.to, in, n, out, glyphs);
 }
 
 bool SystemToCp437(const char* text, int n, Str255& out, int most) {
@@ -182,8 +208,8 @@ bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   return true;
 }
 
-int ToTerminal(const uint8_t* in, int n, uint8_t* out) {
-  return Encode(TheTerminalCharset(), in, n, out);
+int ToTerminal(const uint8_t* in, int n, uint8_t* out, bool glyphs) {
+  return Encode(TheTerminalCharset(), in, n, out, glyphs);
 }
 
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used) {

@@ -13,8 +13,9 @@ int MapErrno(int e);
 void ForgetCharset();
 
 // Code page 437 bytes as the terminal shows them, in the terminal's character
-// set; out has room for 8 bytes per byte. Returns the length.
-int ToTerminal(const uint8_t* in, int n, uint8_t* out);
+// set (with glyphs, a control byte as its glyph); out has room for 8 bytes
+// per byte. Returns the length.
+int ToTerminal(const uint8_t* in, int n, uint8_t* out, bool glyphs = false);
 // Bytes typed at the terminal into code page 437; an incomplete character at
 // the end is left unread (*used tells how far it got).
 int FromTerminal(const uint8_t* in, int n, uint8_t* out, int cap, int* used);

@@ -21,24 +21,15 @@
 
 extern char** environ;
 
-static struct tm Now() {
+void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
   const time_t t = time(nullptr);
   struct tm tm;
   localtime_r(&t, &tm);
-  return tm;
-}
-
-DateInfo GetDateInfo() {
-  const struct tm tm = Now();
-  return {static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint16_t>(tm.tm_mon + 1),
+  date = {static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint16_t>(tm.tm_mon + 1),
           static_cast<uint16_t>(tm.tm_mday), static_cast<uint16_t>(tm.tm_wday)};
-}
-
-ClockInfo GetClock() {
-  const struct tm tm = Now();
   // A leap second is shown as the last second of its minute.
-  return {static_cast<uint16_t>(tm.tm_hour), static_cast<uint16_t>(tm.tm_min),
-          static_cast<uint16_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
+  clock = {static_cast<uint16_t>(tm.tm_hour), static_cast<uint16_t>(tm.tm_min),
+           static_cast<uint16_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
 }
 
 // The memory the kernel reports as available to a new program, in bytes:
@@ -109,24 +100,17 @@ bool SysIsFile(const SysPath& name) {
 
 const PathDialect& SystemPaths = kPosixPaths;
 
-int32_t EnvEntryCount() {
-  int32_t n = 0;
-  while (environ != nullptr && environ[n] != nullptr) n++;
-  return n;
-}
-
 // Names are case-sensitive here.
 bool SysEnvNamesIgnoreCase() { return false; }
 
-int SysEnvEntry(int32_t i, const uint8_t** bytes) {
-  if (i < 1 || environ == nullptr) return -1;
-  for (int32_t k = 0; environ[k] != nullptr; k++) {
-    if (k == i - 1) {
-      *bytes = reinterpret_cast<const uint8_t*>(environ[k]);
-      return static_cast<int>(strlen(environ[k]));
-    }
-  }
-  return -1;
+static int32_t EnvAt = 0;  // the walk's next entry in environ
+
+void SysEnvRewind() { EnvAt = 0; }
+
+int SysEnvNext(const uint8_t** bytes) {
+  if (environ == nullptr || environ[EnvAt] == nullptr) return -1;
+  *bytes = reinterpret_cast<const uint8_t*>(environ[EnvAt]);
+  return static_cast<int>(strlen(environ[EnvAt++]));
 }
 
 // The leading number of text, at most 255; text moves past it.

@@ -86,12 +86,21 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   while (n > 0) {
     const int piece = n < 128 ? n : 128;
     uint8_t shown[128 * 8];
-    const int err = WriteAll(handle, kind, shown, ToTerminal(bytes, piece, shown));
+    const int err =
+        WriteAll(handle, kind, shown, ToTerminal(bytes, piece, shown, (kind & kWriteGlyphs) != 0));
     if (err != 0) return err;
     bytes += piece;
     n -= piece;
   }
   return 0;
+}
+
+// A refused read as DOS numbers it: a device that fails to deliver is a read
+// fault, and a directory cannot be read as a file at all.
+static int ReadError(int e) {
+  if (e == EIO) return kErrReadFault;
+  if (e == EISDIR) return kErrAccessDenied;
+  return MapErrno(e);
 }
 
 // Bytes of a character that a terminal read cut in two, kept for the next.
@@ -110,7 +119,7 @@ int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
         WaitFor(handle, POLLIN);
         continue;
       }
-      return MapErrno(errno);
+      return ReadError(errno);
     }
     if ((kind & kHandleTerminal) == 0 || (r == 0 && CarryCount == 0)) {
       *got = static_cast<int>(r);

@@ -6,16 +6,11 @@
 #include "platform/backend.h"
 #include "platform/windows/windows.h"
 
-DateInfo GetDateInfo() {
+void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  return {t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};  // 0 is Sunday there too
-}
-
-ClockInfo GetClock() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  return {t.wHour, t.wMinute, t.wSecond};
+  date = {t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};  // 0 is Sunday there too
+  clock = {t.wHour, t.wMinute, t.wSecond};
 }
 
 int64_t SysAvailableMemory() {
@@ -66,24 +61,15 @@ static bool DriveDir(int drive, wchar_t* full, DWORD cap) {
   return true;
 }
 
-// Walks the environment to entry i (from 1), leaving out the hidden entries
-// whose names begin with "="; calls back with each entry it passes.
-template <typename F>
-static int32_t WalkEnvironment(F visit) {
-  wchar_t* block = GetEnvironmentStringsW();
-  int32_t count = 0;
-  for (const wchar_t* e = block; e != nullptr && *e != 0;) {
-    int n = 0;
-    while (e[n] != 0) n++;
-    if (e[0] != L'=' && !visit(++count, e, n)) break;
-    e += n + 1;
-  }
-  if (block != nullptr) FreeEnvironmentStringsW(block);
-  return count;
-}
+// The walk holds the system's copy of the environment block from one
+// rewind to the next, so each entry is found where the last one ended.
+static wchar_t* EnvBlock = nullptr;
+static const wchar_t* EnvAt = nullptr;  // the walk's next entry in the block
 
-int32_t EnvEntryCount() {
-  return WalkEnvironment([](int32_t, const wchar_t*, int) { return true; });
+void SysEnvRewind() {
+  if (EnvBlock != nullptr) FreeEnvironmentStringsW(EnvBlock);
+  EnvBlock = GetEnvironmentStringsW();
+  EnvAt = EnvBlock;
 }
 
 // The entry as UTF-8, the narrow system text, kept until the next call.
@@ -92,16 +78,20 @@ static uint8_t Entry[32768 * 3];
 // Windows keeps the search path as "Path" and finds it by any case.
 bool SysEnvNamesIgnoreCase() { return true; }
 
-int SysEnvEntry(int32_t i, const uint8_t** bytes) {
-  int n = -1;
-  WalkEnvironment([&](int32_t k, const wchar_t* e, int len) {
-    if (k != i) return true;
-    n = WideCharToMultiByte(CP_UTF8, 0, e, len, reinterpret_cast<char*>(Entry),
-                            static_cast<int>(sizeof Entry), nullptr, nullptr);
-    return false;
-  });
-  *bytes = Entry;
-  return n;
+// The hidden entries, whose names begin with "=", are passed over.
+int SysEnvNext(const uint8_t** bytes) {
+  while (EnvAt != nullptr && *EnvAt != 0) {
+    const wchar_t* e = EnvAt;
+    int len = 0;
+    while (e[len] != 0) len++;
+    EnvAt = e + len + 1;
+    if (e[0] == L'=') continue;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, e, len, reinterpret_cast<char*>(Entry),
+                                      static_cast<int>(sizeof Entry), nullptr, nullptr);
+    *bytes = Entry;
+    return n > 0 ? n : 0;
+  }
+  return -1;
 }
 
 uint16_t GetDosVersion() {

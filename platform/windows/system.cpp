@@ -49,11 +49,12 @@ int SysHandleKind(int handle, uint8_t* kind) {
   return 0;
 }
 
-int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n) {
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n, bool controls) {
   wchar_t wide[128];
   while (n > 0) {
     const int piece = n < 128 ? n : 128;
-    for (int i = 0; i < piece; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[bytes[i]]);
+    for (int i = 0; i < piece; i++)
+      wide[i] = static_cast<wchar_t>(controls ? Cp437Glyph(bytes[i]) : Cp437Unicode[bytes[i]]);
     DWORD done = 0;
     for (int at = 0; at < piece; at += static_cast<int>(done))
       if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(piece - at), &done, nullptr) || done == 0)
@@ -66,7 +67,7 @@ int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n) {
 
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   const HANDLE h = Std(handle);
-  if ((kind & kHandleTerminal) != 0) return WriteGlyphs(h, bytes, n);
+  if ((kind & kHandleTerminal) != 0) return WriteGlyphs(h, bytes, n, (kind & kWriteGlyphs) != 0);
   while (n > 0) {
     DWORD done = 0;
     if (!WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr)) return MapError(GetLastError());
@@ -115,20 +116,66 @@ wchar_t* AfterProgramName(wchar_t* s) {
   return s;
 }
 
-// The command tail: the command line after the program's name, in UTF-8
-// (the narrow form of the system's own text here), made once.
+// The C runtime's rules, which every Windows program follows: blanks and
+// tabs outside quotes part the arguments; a quote begins or ends a quoted
+// part and is dropped; "" inside quotes is a quote; 2n backslashes before a
+// quote are n backslashes, 2n + 1 are n and a quote; other backslashes stay.
+int NextArgument(const wchar_t*& s, wchar_t* arg) {
+  while (*s == L' ' || *s == L'\t') s++;
+  if (*s == 0) return -1;
+  int n = 0;
+  bool quoted = false;
+  for (;;) {
+    int slashes = 0;
+    while (*s == L'\\') {
+      slashes++;
+      s++;
+    }
+    if (*s == L'"') {
+      for (int i = 0; i < slashes / 2; i++) arg[n++] = L'\\';
+      if (slashes % 2 == 1 || (quoted && s[1] == L'"')) {
+        arg[n++] = L'"';
+        s += slashes % 2 == 1 ? 1 : 2;
+      } else {
+        quoted = !quoted;
+        s++;
+      }
+      continue;
+    }
+    for (int i = 0; i < slashes; i++) arg[n++] = L'\\';
+    if (*s == 0 || (!quoted && (*s == L' ' || *s == L'\t'))) return n;
+    arg[n++] = *s++;
+  }
+}
+
+// The command tail's arguments, each a piece in UTF-8 (the narrow form of
+// the system's own text here), split once. A command line holds at most
+// 32,767 characters, so at most half as many arguments.
 static char Tail[3 * 32768];
-static int TailLength = -1;
+static int PieceStart[16384 + 1];
+static int PieceCount = -1;
+
+static void SplitTail() {
+  static wchar_t arg[32768];
+  const wchar_t* s = AfterProgramName(GetCommandLineW());
+  int at = 0;
+  PieceCount = 0;
+  for (int n; PieceCount < 16384 && (n = NextArgument(s, arg)) >= 0;) {
+    PieceStart[PieceCount++] = at;
+    const int k = n > 0 ? WideCharToMultiByte(CP_UTF8, 0, arg, n, Tail + at,
+                                              static_cast<int>(sizeof Tail) - at, nullptr, nullptr)
+                        : 0;
+    at += k > 0 ? k : 0;
+  }
+  PieceStart[PieceCount] = at;
+  Wipe(arg, sizeof arg);  // a password given as a word is not left in a second copy
+}
 
 int CommandTailPiece(int k, const uint8_t** bytes) {
-  if (TailLength < 0) {
-    const wchar_t* s = AfterProgramName(GetCommandLineW());
-    TailLength = WideCharToMultiByte(CP_UTF8, 0, s, -1, Tail, sizeof Tail, nullptr, nullptr);
-    TailLength = TailLength > 0 ? TailLength - 1 : 0;  // without its NUL
-  }
-  if (k > 0) return -1;
-  *bytes = reinterpret_cast<const uint8_t*>(Tail);
-  return TailLength;
+  if (PieceCount < 0) SplitTail();
+  if (k < 0 || k >= PieceCount) return -1;
+  *bytes = reinterpret_cast<const uint8_t*>(Tail + PieceStart[k]);
+  return PieceStart[k + 1] - PieceStart[k];
 }
 
 void SysMessage(int handle, const uint8_t* line, int n) {
@@ -142,9 +189,12 @@ void SysMessage(int handle, const uint8_t* line, int n) {
     WriteConsoleW(h, wide, static_cast<DWORD>(n), &done, nullptr);
     return;
   }
-  // Elsewhere (a file, a pipe) in the system's own narrow character set.
+  // Elsewhere (a file, a pipe) in the code page that type and more show:
+  // the console's output code page, or the OEM one without a console.
+  UINT page = GetConsoleOutputCP();
+  if (page == 0) page = GetOEMCP();
   char narrow[513 * 4];
-  const int k = WideCharToMultiByte(CP_ACP, 0, wide, n, narrow, sizeof narrow, nullptr, nullptr);
+  const int k = WideCharToMultiByte(page, 0, wide, n, narrow, sizeof narrow, nullptr, nullptr);
   if (k > 0) WriteFile(h, narrow, static_cast<DWORD>(k), &done, nullptr);
 }
 

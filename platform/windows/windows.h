@@ -23,7 +23,12 @@ bool SystemToWide(const SysPath& text, wchar_t* out, int cap);
 // The command line after the program's name: past its closing quote, or up
 // to the first blank.
 wchar_t* AfterProgramName(wchar_t* line);
+// The next argument of a command tail at s, by the C runtime's rules, into
+// arg (room for the tail's length): its length, with s moved past it; -1 at
+// the end.
+int NextArgument(const wchar_t*& s, wchar_t* arg);
 
 // Shows the code page 437 bytes on the console as their glyphs, whatever the
-// console's own code page: 0, or the error number.
-int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n);
+// console's own code page (with controls, the control bytes too): 0, or the
+// error number.
+int WriteGlyphs(HANDLE console, const uint8_t* bytes, int n, bool controls = false);

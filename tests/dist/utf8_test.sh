@@ -96,6 +96,10 @@ printf 'Hyv\303\244\303\244 y\303\266t\303\244, \303\205ke!\r\n\303\226ljy\n' | 
 printf "\033E\033(8U$text\033E" | cmp -s - crlf || fail "lasu-utf8 changed a CR LF line or missed standard input"
 printf '5 \342\202\254\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U5 EUR\r\n\033E') \
   || fail "lasu-utf8 does not spell out the euro sign"
+# ø reaches LASU as code page 437's 237, which it prints as Roman-8's ø
+# (214); Ø, which no byte of LASU's table prints, as its look-alike O.
+printf '\303\246 \303\270 \302\275 \303\230\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U\327 \326 \370 O\r\n\033E') \
+  || fail "lasu-utf8 does not print ø as ø"
 if lasu-utf8 puuttuu.txt > /dev/null 2>&1; then fail "lasu-utf8 succeeded without its file"; fi
 
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.

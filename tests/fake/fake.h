@@ -20,6 +20,7 @@ struct FakeSystem {
   uint16_t columns, rows;
   std::string programPath;
   std::vector<std::string> environment;  // entries, in order
+  int envSteps;                          // entries the walks over them have taken
   bool envNamesIgnoreCase;               // names found whatever their case
   std::vector<std::string> args;         // the command line's arguments
 
@@ -37,6 +38,7 @@ struct FakeSystem {
   std::string input;        // what handle 0 delivers
   size_t inputPos;
   int readError;
+  size_t readFailAt;        // the input delivered before reads fail with readError
   std::string output;       // what handle 1 took
   std::vector<int> writes;  // the size of every write request
   int failRequest;          // the write request (from 0) that fails; -1 none

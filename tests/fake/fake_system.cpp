@@ -52,8 +52,9 @@ int SysWrite(int, uint8_t, const uint8_t* bytes, int n) {
 
 int SysRead(int, uint8_t, uint8_t* bytes, int n, int* got) {
   *got = 0;
-  if (Fake.readError != 0) return Fake.readError;
-  const size_t left = Fake.input.size() - Fake.inputPos;
+  if (Fake.readError != 0 && Fake.inputPos >= Fake.readFailAt) return Fake.readError;
+  size_t left = Fake.input.size() - Fake.inputPos;
+  if (Fake.readError != 0 && Fake.readFailAt - Fake.inputPos < left) left = Fake.readFailAt - Fake.inputPos;
   const size_t take = left < static_cast<size_t>(n) ? left : static_cast<size_t>(n);
   std::memcpy(bytes, Fake.input.data() + Fake.inputPos, take);
   Fake.inputPos += take;
@@ -100,14 +101,10 @@ bool Cp437ToSystem(const Str255& text, char* out, int cap) {
   return true;
 }
 
-DateInfo GetDateInfo() {
-  Fake.calls.push_back("GetDateInfo");
-  return Fake.date;
-}
-
-ClockInfo GetClock() {
-  Fake.calls.push_back("GetClock");
-  return Fake.clock;
+void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
+  Fake.calls.push_back("GetDateAndClock");
+  date = Fake.date;
+  clock = Fake.clock;
 }
 
 int64_t SysAvailableMemory() {
@@ -157,15 +154,16 @@ int SysCurrentDrive() { return FakeCurrentDrive(); }
 bool SysDriveDirectory(int drive, SysPath& out) { return FakeDriveDirectory(drive, out); }
 bool SysRealDirectory(const SysPath&, SysPath&) { return false; }
 
-int32_t EnvEntryCount() {
-  return static_cast<int32_t>(Fake.environment.size());
-}
-
 bool SysEnvNamesIgnoreCase() { return Fake.envNamesIgnoreCase; }
 
-int SysEnvEntry(int32_t i, const uint8_t** bytes) {
-  if (i < 1 || static_cast<size_t>(i) > Fake.environment.size()) return -1;
-  const std::string& e = Fake.environment[static_cast<size_t>(i - 1)];
+static size_t EnvAt = 0;  // the walk's next entry
+
+void SysEnvRewind() { EnvAt = 0; }
+
+int SysEnvNext(const uint8_t** bytes) {
+  if (EnvAt >= Fake.environment.size()) return -1;
+  Fake.envSteps++;
+  const std::string& e = Fake.environment[EnvAt++];
   *bytes = reinterpret_cast<const uint8_t*>(e.data());
   return static_cast<int>(e.size());
 }

@@ -69,13 +69,51 @@ TEST_P(FilterRequests, WritesAndReads) {
 
 INSTANTIATE_TEST_SUITE_P(Lasu, FilterRequests, ::testing::ValuesIn(kRequests));
 
-TEST(LasuFake, RefusedReadEndsTheInputQuietly) {
-  ResetFake();
-  Fake.input = "abc";
-  Fake.readError = 5;
-  EXPECT_EQ(RunToExit(Lasu), 0);
-  EXPECT_EQ(Fake.output, "");
-  EXPECT_TRUE(Fake.writes.empty());
+// A refused read stops the filter as a refused write does: what came before
+// it is written, then one line and the error number.
+struct ReadFailureCase {
+  const char* why;
+  uint8_t kind;        // of standard output
+  size_t failAt;       // input delivered before the reads fail
+  int readError;
+  std::string output;
+};
+
+static const ReadFailureCase kReadFailures[] = {
+    {"refused at once (a directory)", kHandleRegular, 0, 5, ""},
+    {"a read fault after 300 bytes: they are written", kHandleRegular, 300, 161, Repeat("x", 300)},
+    {"the same to a device", kHandleDevice, 3, 161, "xxx"},
+};
+
+TEST(LasuFake, RefusedReadStopsAfterWritingWhatCameBefore) {
+  for (const ReadFailureCase& c : kReadFailures) {
+    ResetFake();
+    Fake.kind[1] = c.kind;
+    Fake.input = Repeat("x", 1000);
+    Fake.readError = c.readError;
+    Fake.readFailAt = c.failAt;
+    EXPECT_EQ(RunToExit(Lasu), c.readError) << c.why;
+    EXPECT_EQ(Fake.output, c.output) << c.why;
+    ASSERT_EQ(Fake.messages.size(), 1u) << c.why;
+    EXPECT_EQ(Fake.messages[0].first, 2) << c.why;
+    EXPECT_EQ(Fake.messages[0].second.rfind("LASU: luku keskeytyi, virhe ", 0), 0u)
+        << c.why << ": " << Fake.messages[0].second;
+  }
+}
+
+// Standard output that cannot be opened: the error, and not a byte read,
+// with or without the help asked.
+TEST(LasuFake, UnusableOutputReadsNothing) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"?"}}) {
+    ResetFake();
+    Fake.args = args;
+    Fake.input = "abc";
+    Fake.openError = 6;
+    EXPECT_EQ(RunToExit(Lasu), 6);
+    EXPECT_EQ(Fake.inputPos, 0u);
+    ASSERT_EQ(Fake.messages.size(), 1u);
+    EXPECT_EQ(Fake.messages[0].second, "LASU: tulostus keskeytyi, virhe 6: tiedostokahva ei kelpaa");
+  }
 }
 
 TEST(LasuFakeHelp, OneRequestPerLineToADeviceAndNoInputRead) {
@@ -93,14 +131,16 @@ TEST(LasuFakeHelp, OneRequestPerLineToADeviceAndNoInputRead) {
   }
 }
 
-TEST(LasuFakeHelp, FailedWriteDropsTheRestAndStillEndsWithZero) {
+TEST(LasuFakeHelp, FailedWriteDropsTheRestAndEndsWithTheError) {
   ResetFake();
   Fake.args = {"?"};
   Fake.kind[1] = kHandleDevice;
   Fake.failRequest = 2;
   Fake.writeError = 152;
-  EXPECT_EQ(RunToExit(Lasu), 0);
-  EXPECT_EQ(Fake.writes.size(), 3u) << "no request after the failed one, no message";
+  EXPECT_EQ(RunToExit(Lasu), 152);
+  EXPECT_EQ(Fake.writes.size(), 3u) << "no request after the failed one";
+  ASSERT_EQ(Fake.messages.size(), 1u);
+  EXPECT_EQ(Fake.messages[0].second, "LASU: tulostus keskeytyi, virhe 152: laite ei ole valmis");
 }
 
 // The filter hands whole runs of bytes through the table at once. It must

@@ -192,6 +192,17 @@ TEST(LasuHelp, TheSingleWordQuestionMarkWritesTheHelpOnly) {
   }
 }
 
+// A locale whose set is not ASCII-based counts as C: "?" is still "?".
+TEST(LasuHelp, ShownInALocaleWhoseSetIsNotAsciiBased) {
+  for (const char* lang : {"LANG=fi_FI.UTF-16", "LC_ALL=C.UTF-32", "LANG=en_US.IBM037"}) {
+    TempDir dir;
+    const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(Wait(Start(Lasu({"?"}), 0, out, 2, {lang})), 0) << lang;
+    close(out);
+    EXPECT_EQ(ReadFile(dir / "out"), HelpText()) << lang;
+  }
+}
+
 // A regular file of 1000 bytes with 26 at offset 10 as standard input: one
 // read request of 128 bytes, and none after the 26.
 TEST(LasuRequests, ByteTwentySixEndsReadingAfterOneRequest) {
@@ -327,17 +338,101 @@ TEST(LasuFailures, ClosedPipeEndsWith109) {
   close(p[1]);
 }
 
-TEST(LasuFailures, DirectoryAsInputIsAnEmptyInput) {
+// Runs lasu with the words on the given standard handles (-1: closed);
+// standard error goes to a file, which is returned with the exit code.
+Result RunOn(const std::vector<std::string>& words, int in, int out) {
   TempDir dir;
-  const int in = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
-  const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err)), 0);
-  EXPECT_EQ(ReadFile(dir / "out"), "");
-  EXPECT_EQ(ReadFile(dir / "err"), "");
-  close(in);
-  close(out);
+  // A closed handle is given as one opened and closed again at the start.
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " +
+                                   std::string(in < 0 ? "<&- " : "") + (out < 0 ? ">&-" : "")};
+  const std::vector<std::string> lasu = Lasu(words);
+  argv.insert(argv.end(), lasu.begin(), lasu.end());
+  const int code = Wait(Start(argv, in < 0 ? 0 : in, out < 0 ? 1 : out, err));
   close(err);
+  return {code, "", ReadFile(dir / "err")};
+}
+
+// A refused read ends the filter as a refused write does: what was read
+// before it is written, then one line and the error number.
+TEST(LasuFailures, RefusedReadsEndWithTheirErrorNumbers) {
+  TempDir dir;
+  const int directory = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  // A terminal whose other side has gone gives what it holds, then EIO.
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave));
+  struct termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  const std::string held(4096, 'x');
+  ASSERT_EQ(write(slave, held.data(), held.size()), static_cast<ssize_t>(held.size()));
+  close(slave);
+  struct Case {
+    const char* why;
+    int in;
+    int code;
+    std::string message, output;
+  };
+  const Case cases[] = {
+      {"a directory", directory, 5, "LASU: luku keskeytyi, virhe 5: pääsy estetty\n", ""},
+      {"standard input closed", -1, 6, "LASU: luku keskeytyi, virhe 6: tiedostokahva ei kelpaa\n", ""},
+      {"EIO after 4096 bytes", master, 161, "LASU: luku keskeytyi, virhe 161: lukuvirhe laitteessa\n",
+       held},
+  };
+  for (const Case& c : cases) {
+    const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const Result r = RunOn({}, c.in, out);
+    close(out);
+    EXPECT_EQ(r.code, c.code) << c.why;
+    EXPECT_EQ(r.err, c.message) << c.why;
+    EXPECT_EQ(ReadFile(dir / "out"), c.output) << c.why;
+  }
+  close(directory);
+  close(master);
+}
+
+// The help's writes fail as the filter's do, and an output that cannot be
+// opened takes no byte of the input.
+TEST(LasuFailures, HelpAndUnusableOutputReportTheError) {
+  TempDir dir;
+  WriteFile(dir / "in", std::string(1000, 'x'));
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  struct Case {
+    const char* why;
+    std::vector<std::string> words;
+    int out;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"help to /dev/full", {"?"}, full, 101, "LASU: tulostus keskeytyi, virhe 101: levy on täynnä\n"},
+      {"help to a closed output", {"?"}, -1, 6,
+       "LASU: tulostus keskeytyi, virhe 6: tiedostokahva ei kelpaa\n"},
+      {"filter to a closed output", {}, -1, 6,
+       "LASU: tulostus keskeytyi, virhe 6: tiedostokahva ei kelpaa\n"},
+  };
+  for (const Case& c : cases) {
+    const int in = open((dir / "in").c_str(), O_RDONLY);
+    const Result r = RunOn(c.words, in, c.out);
+    EXPECT_EQ(r.code, c.code) << c.why;
+    EXPECT_EQ(r.err, c.message) << c.why;
+    EXPECT_EQ(lseek(in, 0, SEEK_CUR), 0) << c.why << ": the input is left for the next reader";
+    close(in);
+  }
+  close(full);
+}
+
+// A terminal that hangs up while the help is written: EIO, error 160.
+TEST(LasuFailures, HelpToAHungUpTerminalEndsWith160) {
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave));
+  close(master);
+  const Result r = RunOn({"?"}, 0, slave);
+  close(slave);
+  EXPECT_EQ(r.code, 160);
+  EXPECT_EQ(r.err, "LASU: tulostus keskeytyi, virhe 160: kirjoitusvirhe laitteessa\n");
 }
 
 // Ctrl-C while the bytes typed so far wait in the output buffer: exit code

@@ -137,8 +137,11 @@ TEST(PosixBackend, DiskVersionAndMemory) {
   EXPECT_EQ(GetDosVersion() & 0xFF, std::min(atoi(u.release), 255));
   EXPECT_GT(FreeMemory(), 0);
   EXPECT_LE(FreeMemory(), 655360);
-  const DateInfo d = GetDateInfo();
+  DateInfo d;
+  ClockInfo c;
+  GetDateAndClock(d, c);
   EXPECT_LE(d.dayOfWeek, 6);
+  EXPECT_LE(c.second, 59);
   EXPECT_GE(d.year, 2024);
 }
 

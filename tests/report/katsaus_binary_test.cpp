@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <fstream>
@@ -216,6 +217,63 @@ TEST(KatsausBinary, BreakWhileTheScreenIsMeasuredEndsWith255) {
   }
   close(null);
   EXPECT_EQ(Wait(tracer), 255) << "1002 is the end by the signal itself";
+}
+
+// Control bytes inside a value or a path reach a terminal as their code
+// page 437 glyphs, never as commands; a file gets them as they are.
+TEST(KatsausBinary, ControlBytesInTheDataShowAsGlyphsOnATerminal) {
+  TempDir dir;
+  const std::string work = dir.path + "/a\x1b[2Jb";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  const std::string value = "V=a\x1b]0;x\x07" "b\nc\x7f\x01";
+  const std::vector<std::string> env = {"LC_ALL=C.UTF-8", value};
+
+  const std::string file = dir.path + "/raportti.txt";
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Wait(Start(work, env, fd)), 0);
+  close(fd);
+  const std::string inFile = ReadFile(file);
+  EXPECT_NE(inFile.find("  " + value + "\r\n"), std::string::npos) << "a file keeps every byte";
+  EXPECT_NE(inFile.find("/a\x1b[2Jb\r\n"), std::string::npos);
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  EXPECT_EQ(Wait(Start(work, env, slave)), 0);
+  close(slave);
+  std::string shown;
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
+  close(master);
+  EXPECT_NE(shown.find("V=a\u2190]0;x\u2022" "b\u25d9" "c\u2302\u263a\r"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/a\u2190[2Jb\r"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 20) << "the report's 20 lines and no more";
+}
+
+// A locale whose set is not ASCII-based (which setlocale refuses) counts
+// as C: the names stay what they are, and a UTF-8 name shows its letters.
+TEST(KatsausBinary, ALocaleWhoseSetIsNotAsciiBasedCountsAsC) {
+  TempDir dir;
+  const std::string work = dir.path + "/ty\xc3\xb6";
+  ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  for (const char* lang : {"LANG=fi_FI.UTF-16", "LC_ALL=C.UTF-32", "LANG=en_US.IBM037"}) {
+    const std::string file = dir.path + "/raportti.txt";
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Wait(Start(work, {lang}, fd)), 0) << lang;
+    close(fd);
+    const auto lines = WholeLines(ReadFile(file));
+    ASSERT_EQ(lines.size(), 19u) << lang;
+    EXPECT_EQ(lines[9], std::string("              Ty\x94hakemisto on ") + real + "/ty\x94") << lang;
+    EXPECT_EQ(lines[16], std::string("                 Muuttuja   1  ") + lang) << lang;
+  }
 }
 
 // A locale whose name gives no character set: the terminal gets the set

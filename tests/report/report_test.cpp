@@ -63,7 +63,7 @@ TEST(Report, AsksEachQuestionWhereItsLineIsWritten) {
   EXPECT_EQ(std::count(c.begin(), c.end(), "DiskSizeBytes"), 4);
   // Line 10 asks for the current drive; line 15 starts the search with the
   // program's own name.
-  const std::vector<std::string> order = {"GetDateInfo", "GetClock", "FreeMemory",
+  const std::vector<std::string> order = {"GetDateAndClock", "FreeMemory",
                                           "CurrentDrive", "GetDosVersion", "ProgramPath",
                                           "IsFile"};
   auto at = c.begin();
@@ -151,6 +151,31 @@ TEST(Report, EntryNumbersPast999AreWrittenWhole) {
   ASSERT_EQ(lines.size(), 1018u);
   EXPECT_EQ(lines[16 + 998], "                 Muuttuja 999  E999=x");
   EXPECT_EQ(lines[16 + 999], "                 Muuttuja 1000  E1000=x");
+}
+
+// The whole report walks the environment a few times over (two counts, two
+// lookups of PATH, the listing), never once for each entry.
+TEST(Report, TheEnvironmentIsWalkedAFewTimesNotOnceAnEntry) {
+  ExampleMachine();
+  Fake.environment.assign(1000, "E=x");
+  EXPECT_EQ(RunToExit(Katsaus), 0);
+  EXPECT_LE(Fake.envSteps, 6 * 1000);
+}
+
+TEST(Environment, EntriesAskedInAnyOrder) {
+  ExampleMachine();
+  const struct {
+    int32_t i;
+    const char* entry;
+  } asks[] = {{3, "PROMPT=$P$G"}, {1, "COMSPEC=C:\\COMMAND.COM"}, {3, "PROMPT=$P$G"},
+              {2, "PATH=C:\\DOS;C:\\TYO"}, {2, "PATH=C:\\DOS;C:\\TYO"}, {4, ""},
+              {3, "PROMPT=$P$G"}, {5, ""}, {0, ""}, {-1, ""}, {1, "COMSPEC=C:\\COMMAND.COM"}};
+  Str255 out;
+  for (const auto& a : asks) {
+    EnvEntry(a.i, out);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.text), out.len), a.entry) << a.i;
+  }
+  EXPECT_EQ(EnvEntryCount(), 3);
 }
 
 TEST(Report, DeviceGetsEachLineAtOnceAndAFileBlocksOf128) {

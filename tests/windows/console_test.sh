@@ -171,6 +171,12 @@ wait_for "a╠"
 tmux -L "$sock" send-keys C-c
 wait_for "LOPPU=255"
 
+# KATSAUS on the console: an escape sequence inside a value shows as its
+# glyphs (ESC is ←), never as a command; tmux hands the value on to Wine.
+KOE=$'a\033[2Jb' start "'$bin/katsaus.exe'"
+wait_for "LOPPU=0"
+tmux -L "$sock" capture-pane -p -S -300 | grep -qF "KOE=a←[2Jb" || fail "no KOE=a←[2Jb in the report"
+
 # KATSAUS started from cmd.exe with both standard output and standard error
 # redirected still measures the console it runs in (100 x 40 here).
 [ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true

@@ -31,6 +31,21 @@ if [ -x "$bin/lasu.exe" ]; then
   [ "$(cat "$tmp/euro.out")" = "AB" ] || fail "lasu € wrote: $(head -c 80 "$tmp/euro.out")"
   grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
     || fail "help line 14"
+  # As cmd.exe passes it, with the quotes in the command line: the runtime's
+  # rules take them away, so "?" is the help as it is in a POSIX shell.
+  win_tmp=$(printf 'Z:%s' "$tmp" | tr '/' '\\')
+  win_bin=$(printf 'Z:%s' "$bin" | tr '/' '\\')
+  printf '@"%s\\lasu.exe" "?" < nul > "%s\\quoted.out"\r\n' "$win_bin" "$win_tmp" > "$tmp/quoted.bat"
+  "$run" cmd /c "$win_tmp\\quoted.bat" || fail "quoted.bat exit code $?"
+  cmp -s "$tmp/help.out" "$tmp/quoted.out" || fail "lasu \"?\" wrote: $(head -c 80 "$tmp/quoted.out")"
+fi
+
+# A message on a redirected standard error is in the code page that type
+# shows, here the OEM one (437, ä is 132), like the report beside it.
+if [ -x "$bin/salpo.exe" ]; then
+  rc=0; "$run" "$bin/salpo.exe" 'a€b' < /dev/null 2> "$tmp/salpo.err" || rc=$?
+  [ "$rc" -eq 4 ] || fail "salpo a€b: exit code $rc"
+  grep -aq $'joten mit\x84\x84n ei lukittu\.$' "$tmp/salpo.err" || fail "salpo's message: $(od -c "$tmp/salpo.err" | head -8)"
 fi
 # salpo-asetus.exe answers /? as --help, naming the Windows program, place
 # and readme; no Linux name is left in it.

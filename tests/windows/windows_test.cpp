@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <string>
+#include <vector>
 
 #include "platform/query.h"
 #include "platform/setting.h"
@@ -123,7 +124,11 @@ TEST(WindowsBackend, VersionDiskAndMemoryProperties) {
   EXPECT_EQ(DiskSizeBytes(17), -1) << "no drive Q:";
   EXPECT_GT(FreeMemory(), 0);
   EXPECT_LE(FreeMemory(), 655360);
-  EXPECT_LE(GetDateInfo().dayOfWeek, 6);
+  DateInfo d;
+  ClockInfo c;
+  GetDateAndClock(d, c);
+  EXPECT_LE(d.dayOfWeek, 6);
+  EXPECT_LE(c.hour, 23);
 }
 
 TEST(WindowsBackend, ErrorNumbers) {
@@ -135,8 +140,40 @@ TEST(WindowsBackend, ErrorNumbers) {
       {ERROR_NO_DATA, 109},   {ERROR_WRITE_PROTECT, 150},    {ERROR_NOT_READY, 152},
       {ERROR_OUT_OF_PAPER, 159}, {ERROR_WRITE_FAULT, 160},   {ERROR_GEN_FAILURE, 162},
       {ERROR_INVALID_HANDLE, 6}, {ERROR_ACCESS_DENIED, 5},   {ERROR_FILE_NOT_FOUND, 162},
+      {ERROR_READ_FAULT, 161},
   };
   for (const auto& c : cases) EXPECT_EQ(MapError(c.error), c.number) << c.error;
+}
+
+// The command tail split as the C runtime splits it (the examples of its
+// documentation among the cases), so that a command means in cmd.exe what
+// it means in a POSIX shell.
+TEST(WindowsBackend, CommandTailByTheRuntimesRules) {
+  const struct {
+    const wchar_t* tail;
+    std::vector<std::wstring> args;
+  } cases[] = {
+      {L"", {}},
+      {L"  \t ", {}},
+      {L" \"?\" ", {L"?"}},
+      {L"\"p\u00e4\u00e4sy\"", {L"p\u00e4\u00e4sy"}},
+      {L"\"a b c\"  d  e", {L"a b c", L"d", L"e"}},
+      {L"\"ab\\\"c\"  \"\\\\\"  d", {L"ab\"c", L"\\", L"d"}},
+      {L"a\\\\\\b d\"e f\"g h", {L"a\\\\\\b", L"de fg", L"h"}},
+      {L"a\\\\\\\"b c d", {L"a\\\"b", L"c", L"d"}},
+      {L"a\\\\\\\\\"b c\" d e", {L"a\\\\b c", L"d", L"e"}},
+      {L"a\"b\"\" c d", {L"ab\" c d"}},
+      {L"\"\" x", {L"", L"x"}},
+      {L"\"open to the end", {L"open to the end"}},
+      {L"C:\\TYO\\ \"C:\\Program Files\\\\\"", {L"C:\\TYO\\", L"C:\\Program Files\\"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> got;
+    wchar_t arg[256];
+    const wchar_t* s = c.tail;
+    for (int n; (n = NextArgument(s, arg)) >= 0;) got.emplace_back(arg, static_cast<size_t>(n));
+    EXPECT_EQ(got, c.args) << std::string(c.tail, c.tail + wcslen(c.tail));
+  }
 }
 
 TEST(WindowsBackend, AClosedPipeIsError109) {
