@@ -2,6 +2,8 @@
 // reached only through SysWrite and SysRead.
 #include "platform/textstream.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 #include "platform/system.h"
 
@@ -32,12 +34,23 @@ void PutByte(TextStream& f, uint8_t c) {
   if (f.count == kStreamBuffer) HandOff(f);
 }
 
+// As PutByte for each byte, a buffer's room at a time.
 void PutBytes(TextStream& f, const uint8_t* bytes, int n) {
-  for (int i = 0; i < n && f.result == 0; i++) PutByte(f, bytes[i]);
+  while (n > 0 && f.result == 0) {
+    const int room = kStreamBuffer - f.count;
+    const int k = n < room ? n : room;
+    memcpy(f.buf + f.count, bytes, static_cast<size_t>(k));
+    f.count = static_cast<uint8_t>(f.count + k);
+    bytes += k;
+    n -= k;
+    if (f.count == kStreamBuffer) HandOff(f);
+  }
 }
 
 void PutText(TextStream& f, const char* text) {
-  while (*text != 0 && f.result == 0) PutByte(f, static_cast<uint8_t>(*text++));
+  int n = 0;
+  while (text[n] != 0) n++;
+  PutBytes(f, reinterpret_cast<const uint8_t*>(text), n);
 }
 
 void PutShown(TextStream& f, const uint8_t* bytes, int n) {
@@ -71,10 +84,17 @@ static void PutPadded(TextStream& f, const char* digits, int n, int width) {
 int FormatWhole(uint64_t value, char* out) {
   char rev[24];
   int r = 0;
-  do {
+  while (value > 0xFFFFFFFFu) {
     rev[r++] = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value != 0);
+  }
+  // The rest in 32 bits, which a 386 divides in one instruction where a
+  // 64-bit division is a call to the runtime: most figures never need it.
+  uint32_t low = static_cast<uint32_t>(value);
+  do {
+    rev[r++] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
   for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
   return r;
 }
