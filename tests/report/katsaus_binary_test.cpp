@@ -133,13 +133,13 @@ TEST(KatsausBinary, BreakWhileBlockedOnAFullPipeEndsWith255AndNothingMore) {
 // The report of katsaus started in dir under the name given, with an empty
 // environment, read back from a file.
 std::vector<std::string> ReportOf(const std::string& dir, const std::string& program) {
-  char t[] = "/tmp/katsaus-out-XXXXXX";
-  const int fd = mkstemp(t);
+  TempDir outDir;
+  const std::string t = outDir.path + "/raportti";
+  const int fd = open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  EXPECT_GE(fd, 0) << t;
   EXPECT_EQ(Wait(Start(dir, {}, fd, 0, program)), 0) << program;
   close(fd);
-  const std::string out = ReadFile(t);
-  unlink(t);
-  return WholeLines(out);
+  return WholeLines(ReadFile(t));
 }
 
 // Line 15 names the file the system started, whatever the folders are
