@@ -20,6 +20,7 @@
 
 #include "tests/support/cp437.h"
 #include "tests/support/files.h"
+#include "tests/support/pty.h"
 
 extern char** environ;
 
@@ -232,25 +233,13 @@ TEST(LasuRequests, ToAFileInBlocksOf128AndTheRestAtTheEnd) {
   EXPECT_EQ(ReadFile(dir / "out"), std::string(1000, 'a'));
 }
 
-// A new pseudo-terminal: both ends, or false when none can be had.
-bool OpenPty(int* master, int* slave) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
-  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
-  return *slave >= 0;
-}
-
 // A terminal gets every byte in a request of its own, shown as its glyph.
 TEST(LasuRequests, ToATerminalByteByByte) {
   ASSERT_TRUE(HaveStrace()) << "strace is needed: apt-get install strace";
   TempDir dir;
   WriteFile(dir / "in", "ab\x84\r\n");
   int master = -1, slave = -1;
-  ASSERT_TRUE(OpenPty(&master, &slave));
-  struct termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
+  ASSERT_TRUE(OpenPty(&master, &slave, true));
   const int in = open((dir / "in").c_str(), O_RDONLY);
   EXPECT_EQ(Wait(Start(Traced(dir / "log", Lasu({})), in, slave, 2,
                        {"LC_ALL=C.UTF-8", kTraceable[0]})),
@@ -352,11 +341,7 @@ TEST(LasuFailures, RefusedReadsEndWithTheirErrorNumbers) {
   const int directory = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
   // A terminal whose other side has gone gives what it holds, then EIO.
   int master = -1, slave = -1;
-  ASSERT_TRUE(OpenPty(&master, &slave));
-  struct termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
+  ASSERT_TRUE(OpenPty(&master, &slave, true));
   const std::string held(4096, 'x');
   ASSERT_EQ(write(slave, held.data(), held.size()), static_cast<ssize_t>(held.size()));
   close(slave);
