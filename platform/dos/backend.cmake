@@ -6,6 +6,7 @@
 # routines the compiler calls, since DOS programs link no C library.
 set(BACKEND_SOURCES
   charset.cpp console.cpp query.cpp runtime.cpp setting.cpp sha256.cpp start.cpp system.cpp)
+list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_DEFINITIONS)
 # The backend hashes the password by itself.
 set(BACKEND_HASH_LIBRARY)

@@ -6,6 +6,7 @@
 set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp vt.cpp)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
+list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_DEFINITIONS SALPO_SETTING_DIR="${SALPO_SETTING_DIR}")
 # The password's hash comes from crypt(3).
 set(BACKEND_HASH_LIBRARY crypt)

@@ -4,6 +4,7 @@
 
 # The backend's sources, in platform/windows/.
 set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp)
+list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_DEFINITIONS)
 # The password's hash comes from BCrypt.
 set(BACKEND_HASH_LIBRARY bcrypt)
