@@ -15,7 +15,7 @@ endif()
 string(REPLACE "\n" "\r\n" _licence "${_licence}")
 file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${_licence}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
-install(FILES ${CMAKE_SOURCE_DIR}/lock/dos/SALASANA ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
+install(FILES ${CMAKE_SOURCE_DIR}/platform/dos/LUEMINUT.TXT
   ${CMAKE_BINARY_DIR}/LICENSE.TXT ${CMAKE_SOURCE_DIR}/filter/ROMAN8.PRN DESTINATION .)
 foreach(program katsaus lasu salpo salpo-asetus)
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)

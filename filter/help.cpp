@@ -4,6 +4,7 @@
 #include "filter/help.h"
 
 #include "platform/system.h"
+#include "version.h"
 
 static constexpr char kNotice1[] = "LASU  -  kirjoitinsuodin HP:n laserkirjoittimille";
 static constexpr char kNotice2[] = "Tekij\x84noikeus (C) Kehitystiimi 1990";
@@ -12,7 +13,7 @@ static constexpr char kNotice4[] = "ilmoitus s\x84ilyy muuttamattomana.";
 static constexpr char kNotice5[] = "Ohjelma toimitetaan sellaisenaan, ilman mit\x84\x84n takuuta.";
 static constexpr char kNotice6[] = "Palaute ja virheilmoitukset: tiimi@example.invalid";
 static constexpr char kVersionCaption[] = "LASU versio ";
-static constexpr char kRelease[] = "V 1.01  7.3.1990";
+static constexpr char kRelease[] = "V " LASU_VERSION "  7.3.1990";
 static constexpr char kPurpose1[] =
     "T\x84m\x84 suodin muuntaa IBM ASCII -merkkikoodit HP:n laserkirjoittimien ";
 static constexpr char kPurpose2[] = "ymm\x84rt\x84m\x84\x84n muotoon.";

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/textstream.h"
 #include "platform/words.h"
+#include "version.h"
 
 constexpr int kExitSaved = 0;
 constexpr int kExitNoTerminal = 1;   // nothing could be asked
@@ -55,7 +56,7 @@ static const char* const kHelpAbout[] = {
     "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen p\x84\x84tteelt\x84 kahdesti",
     "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
 };
-static const char kVersionLine[] = "salpo-asetus (SALPO) 1.11";
+static const char kVersionLine[] = "salpo-asetus (SALPO) " SALPO_VERSION;
 
 // True when the command line is exactly the one word.
 static bool OnlyWord(const char* option) {

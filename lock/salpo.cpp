@@ -14,6 +14,7 @@
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/words.h"
+#include "version.h"
 
 static Str255 Given;       // the command line's word, up to the characters that count
 static Str40 Password;     // the command line's password, normalised
@@ -61,7 +62,7 @@ static const char kTop[] =         // row 1
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
 static const char kBanner[] =      // row 2, columns 1-38
     "\xBA       \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB       S A L P O     ";
-static const char kVersion[] = "V 1.11 ";  // row 2, columns 39-45
+static const char kVersion[] = "V " SALPO_VERSION " ";  // row 2, columns 39-45
 static const char kBannerEnd[] =   // row 2, columns 46-70
     "                        \xBA";
 static const char kRingTop[] =     // row 3, columns 1-24

@@ -9,6 +9,7 @@
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
+#include "version.h"
 
 static TextStream ReportStream;  // the whole report goes through it
 static Str255 DirBuf;            // the working directory
@@ -36,7 +37,7 @@ static const char kEntry[] = "                 Muuttuja ";
 static const char kRule[] =
     "==============================================================================";
 static const char kCredit[] = "Tilastotietoja tietokoneesi tilasta. Versio ";
-static const char kRelease[] = "1.01";
+static const char kRelease[] = KATSAUS_VERSION;
 
 static const char kPathName[] = "PATH";  // the search path's variable
 

@@ -5,22 +5,17 @@
 # redraw; then the password unlocks. SALPO must neither end nor show
 # anything at the keys, and must give the Ctrl-Break vector back (AJA ends
 # with 252 otherwise). Skipped without Xvfb and xdotool.
-set -eu
-bin=$(cd "$1" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
+. "$(dirname "$0")/common.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "skipped: needs Xvfb and xdotool"
   exit 0
 fi
-tmp=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
 xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$tmp"
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 cp "$bin/SALPO.EXE" "$bin/tests/AJA.EXE" "$tmp/"
 printf '@echo off\r\nAJA W:BRK.LOG C:\\SALPO.EXE ab\r\nif errorlevel 1 goto bad\r\necho ok> RC.TXT\r\ngoto end\r\n:bad\r\necho bad> RC.TXT\r\n:end\r\n' > "$tmp/RUN.BAT"
 
@@ -35,7 +30,7 @@ for _ in $(seq 1 50); do
   window=$(xdotool search --name DOSBox 2>/dev/null | head -1) && [ -n "$window" ] && break
   sleep 0.2
 done
-[ -n "$window" ] || fail "no DOSBox window"
+[ -n "$window" ] || { fail "no DOSBox window"; finish; }
 xdotool windowfocus --sync "$window"
 sleep 2
 xdotool key ctrl+c
@@ -49,4 +44,4 @@ xdotool key Return
 wait "$runner"
 [ "$(tr -d '\r\n ' < "$tmp/RC.TXT" 2>/dev/null)" = ok ] || fail "SALPO did not end with 0 after the break keys"
 [ "$(grep clear "$tmp/BRK.LOG" | tr -cd 0-9)" = 2 ] || fail "drawings: $(grep clear "$tmp/BRK.LOG")"
-echo ok
+finish

@@ -7,10 +7,7 @@
 # - the start-up from _start to DosCpuChecked holds only instructions that
 #   an 8086 has: no operand-size or address-size prefix, no 0Fh opcode, no
 #   32-bit register.
-set -eu
-bin=$(cd "$1" && pwd)
-fail() { echo "FAIL: $*"; failed=1; }
-failed=0
+. "$(dirname "$0")/common.sh"
 
 newer='^(bswap|cmpxchg|cmpxchg8b|xadd|invd|wbinvd|invlpg|cpuid|rdtsc|rdtscp|rdmsr|wrmsr|rdpmc|rsm|ud2|cmov[a-z]*|sysenter|sysexit|syscall|sysret|movbe|popcnt|lzcnt|tzcnt|f[a-z0-9]*|wait|emms|pause|[a-z]*fence|prefetch[a-z0-9]*|clflush)$'
 objects=$(find "$bin" -name '*.obj' | sort)
@@ -43,5 +40,4 @@ while IFS=$'\t' read -r _ bytes instruction; do
   case $first in 68|6a) fail "push of an immediate before the check: $instruction" ;; esac
 done <<< "$entry"
 
-[ "$failed" -eq 0 ] && echo ok
-exit "$failed"
+finish

@@ -3,13 +3,7 @@
 # the standard's test vectors and against this machine's own (sha256sum,
 # openssl) for messages around the block boundaries; and the backend's
 # 64-bit division against python3's.
-set -eu
-bin=$(cd "$1" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; failed=1; }
-failed=0
+. "$(dirname "$0")/common.sh"
 cp "$bin/tests/SHA.EXE" "$tmp/"
 pbkdf2() {  # password salthex rounds
   openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt "pass:$1" -kdfopt "hexsalt:$2" \
@@ -70,5 +64,4 @@ diff <(tr -d '\r' < "$tmp/DIV.OUT") "$tmp/DIV.EXP" > /dev/null || fail "64-bit d
 [ "$(tr -d '\r' < "$tmp/P2.OUT")" = c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a ] || fail "PBKDF2, 4096 rounds"
 [ "$(tr -d '\r' < "$tmp/P3.OUT")" = "$(pbkdf2 WODFEN3 "$salt" 200)" ] || fail "PBKDF2 against openssl"
 [ "$(tr -d '\r' < "$tmp/P4.OUT")" = "$(pbkdf2 "$long" "$salt" 3)" ] || fail "PBKDF2 with a key longer than a block"
-[ "$failed" -eq 0 ] && echo ok
-exit "$failed"
+finish

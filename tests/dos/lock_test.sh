@@ -7,20 +7,14 @@
 # or two words, which lock nothing rather than fall back to the shipped
 # password; an own setting in upper-case hex ending in Ctrl-Z, as copy con
 # leaves it; and SALPOAS's help, which speaks of DOS.
-set -eu
-bin=$(cd "$1" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; failed=1; }
-failed=0
+. "$(dirname "$0")/common.sh"
 mkdir -p "$tmp/TYO"
 cp "$bin/SALPO.EXE" "$bin/SALPOAS.EXE" "$bin/SALASANA" "$tmp/TYO/"
 cp "$bin/tests/AJA.EXE" "$bin/tests/RUUTU.EXE" "$tmp/"
 shipped=$(grep -a '^\$' "$bin/SALASANA" | tr -d '\r')
 printf '%s\r\n\032' "$(printf '%s' "$shipped" | awk -F'$' '{ print "$" $2 "$" $3 "$" toupper($4) "$" toupper($5) }')" \
   > "$tmp/TYO/SALASANA.UPP"
-printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\nif errorlevel %%3 goto bad\r\n:ok\r\necho %%1 ok>> C:\\RC.TXT\r\ngoto end\r\n:bad\r\necho %%1 bad>> C:\\RC.TXT\r\n:end\r\n' > "$tmp/RC.BAT"
+rc_batch
 
 # Keys: x Enter; Ctrl-C Enter; the Ctrl-Break key (0000h) Enter; F1 Enter;
 # then p, a-umlaut twice (0084h) and Enter for the password "PÄÄ" given in
@@ -120,5 +114,4 @@ expected=$(printf '%s\n' EKA TOKA "Uusi salasana SALPOlle:" "Sama salasana uudel
 expected=$(for i in $(seq 9 30); do echo "RIVI $i"; done; printf '%s\n' "Uusi salasana SALPOlle:" "Sama salasana uudelleen:" "")
 [ "$(rows ASETUS2.BIN)" = "$expected" ] || fail "SALPOAS on the last row: $(rows ASETUS2.BIN | tail -4 | paste -sd'|')"
 [ "$(od -An -tu1 -j4000 -N2 "$tmp/ASETUS2.BIN" | tr -s ' ')" = " 0 24" ] || fail "SALPOAS left the cursor elsewhere than row 25"
-[ "$failed" -eq 0 ] && echo ok
-exit "$failed"
+finish

@@ -4,13 +4,7 @@
 # 5 July 1991 at 9.05.07, the error stop on a standard output that refuses
 # writes or meets a critical error (152: not ready, with no question asked),
 # LASU's bytes, requests and exit codes.
-set -eu
-bin=$(cd "$1" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-tmp=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; failed=1; }
-failed=0
+. "$(dirname "$0")/common.sh"
 mkdir -p "$tmp/TYO" "$tmp/DOS"
 cp "$bin/KATSAUS.EXE" "$bin/LASU.EXE" "$tmp/TYO/"
 cp "$bin/tests/AJA.EXE" "$bin/tests/RUUTU.EXE" "$tmp/"
@@ -23,7 +17,7 @@ head -c 300 /dev/zero | tr '\0' 'x' > "$tmp/X300.BIN"
 printf 'T\204\r\n' > "$tmp/LYHYT.BIN"
 
 # RC NAME LOW [HIGH]: notes whether the exit code was LOW (below HIGH).
-printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\nif errorlevel %%3 goto bad\r\n:ok\r\necho %%1 ok>> C:\\RC.TXT\r\ngoto end\r\n:bad\r\necho %%1 bad>> C:\\RC.TXT\r\n:end\r\n' > "$tmp/RC.BAT"
+rc_batch
 cat > "$tmp/RUN.BAT" <<'BAT'
 @echo off
 set PATH=C:\DOS;C:\TYO
@@ -168,5 +162,4 @@ DOSBOX_DRIVE=512,128,65535,1000 "$src/tests/dos/dosbox-run.sh" "$tmp" ISO.BAT
 printf '%s\r\n' "     Työlevyllä vapaata tilaa    64000 KB" "                Työlevyn koko  4194240 KB" \
   "              Levyllä vapaana        1.5 % " "             Levyllä käytössä       98.5 % " | to437 > "$tmp/iso.exp"
 cmp -s "$tmp/iso.exp" <(sed -n 6,9p "$tmp/ISO.TXT") || fail "4 GB drive: $(sed -n 6,9p "$tmp/ISO.TXT" | iconv -f cp437)"
-[ "$failed" -eq 0 ] && echo ok
-exit "$failed"
+finish

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"
+#include "tests/support/strings.h"
 
 FakeSystem Fake;
 
@@ -26,11 +27,6 @@ void ResetFake() {
   Fake.kind[1] = kHandleRegular;
   Fake.failRequest = -1;
   Fake.writeError = 101;
-}
-
-static void Assign(Str255& out, const std::string& s) {
-  StrClear(out);
-  StrAppendBytes(out, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
 }
 
 void SetProgramStart(int, char**) {}
@@ -90,7 +86,7 @@ bool SystemToCp437(const char* text, int n, Str255& out, int most) {
   const bool exact = s.find('\xFF') == std::string::npos;
   for (char& c : s)
     if (c == '\xFF') c = '?';
-  Assign(out, s);
+  out = S(s);
   return exact;
 }
 
@@ -122,12 +118,8 @@ int64_t DiskSizeBytes(uint8_t drive) {
   return drive == 0 ? Fake.diskSize : -1;
 }
 
-static void AssignPath(SysPath& out, const std::string& s) {
-  SysAssign(out, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-}
-
 static bool FakeIsFile(const SysPath& name) {
-  const std::string n(reinterpret_cast<const char*>(name.text), name.len);
+  const std::string n = T(name);
   Fake.calls.push_back("IsFile");
   Fake.probed.push_back(n);
   return Fake.files.count(n) != 0;
@@ -141,7 +133,7 @@ static int FakeCurrentDrive() {
 static bool FakeDriveDirectory(int drive, SysPath& out) {
   const auto d = Fake.driveDirs.find(drive);
   if (d == Fake.driveDirs.end()) return false;
-  AssignPath(out, d->second);
+  out = P(d->second);
   return true;
 }
 
@@ -182,5 +174,5 @@ bool SysScreenSize(int* columns, int* rows) {
 
 void ProgramPath(SysPath& out) {
   Fake.calls.push_back("ProgramPath");
-  AssignPath(out, Fake.programPath);
+  out = P(Fake.programPath);
 }

@@ -20,6 +20,7 @@
 
 #include "tests/support/cp437.h"
 #include "tests/support/files.h"
+#include "tests/support/pty.h"
 
 extern char** environ;
 
@@ -232,25 +233,13 @@ TEST(LasuRequests, ToAFileInBlocksOf128AndTheRestAtTheEnd) {
   EXPECT_EQ(ReadFile(dir / "out"), std::string(1000, 'a'));
 }
 
-// A new pseudo-terminal: both ends, or false when none can be had.
-bool OpenPty(int* master, int* slave) {
-  *master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
-  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
-  return *slave >= 0;
-}
-
 // A terminal gets every byte in a request of its own, shown as its glyph.
 TEST(LasuRequests, ToATerminalByteByByte) {
   ASSERT_TRUE(HaveStrace()) << "strace is needed: apt-get install strace";
   TempDir dir;
   WriteFile(dir / "in", "ab\x84\r\n");
   int master = -1, slave = -1;
-  ASSERT_TRUE(OpenPty(&master, &slave));
-  struct termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
+  ASSERT_TRUE(OpenPty(&master, &slave, true));
   const int in = open((dir / "in").c_str(), O_RDONLY);
   EXPECT_EQ(Wait(Start(Traced(dir / "log", Lasu({})), in, slave, 2,
                        {"LC_ALL=C.UTF-8", kTraceable[0]})),
@@ -284,58 +273,50 @@ TEST(LasuInput, TypedAtATerminal) {
   EXPECT_EQ(ReadFile(dir / "out"), "\xcc" "x\n");
 }
 
-struct FailureCase {
-  const char* why;
-  int code;
-  std::string message;  // on standard error, in the locale's character set
-  std::vector<std::string> env = {};
-};
-
 // Output that fails at the first write: lasu stops there, having read one
-// block of the input, and names the error.
-void ExpectStopAtFirstWrite(int out, const FailureCase& c) {
-  TempDir dir;
-  WriteFile(dir / "in", std::string(100000, 'x'));
-  const int in = open((dir / "in").c_str(), O_RDONLY);
-  const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_EQ(Wait(Start(Lasu({}), in, out, err, c.env)), c.code) << c.why;
-  EXPECT_EQ(lseek(in, 0, SEEK_CUR), 128) << c.why << ": no input read after the failure";
-  EXPECT_EQ(ReadFile(dir / "err"), c.message) << c.why;
-  close(in);
-  close(err);
-}
-
-TEST(LasuFailures, FullDiskEndsWith101) {
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  ExpectStopAtFirstWrite(full, {"/dev/full", 101, "LASU: tulostus keskeytyi, virhe 101: levy on täynnä\n"});
-  ExpectStopAtFirstWrite(full, {"/dev/full in a Latin-1 locale", 101,
-                                "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n",
-                                {"LC_ALL=fi_FI.ISO-8859-1"}});
-  close(full);
-}
-
-// A locale whose name gives no set: the line is in the one the C library
-// has for it, Latin-9 for fi_FI@euro.
-TEST(LasuFailures, MessageInALocaleThatNamesNoCharset) {
-  if (setlocale(LC_CTYPE, "fi_FI@euro") == nullptr)
-    GTEST_SKIP() << "locale fi_FI@euro is not generated (localedef -i fi_FI@euro -f ISO-8859-15 fi_FI@euro)";
+// block of the input, and names the error in the locale's character set.
+// A locale whose name gives no set has the one the C library gives it,
+// Latin-9 for fi_FI@euro.
+TEST(LasuFailures, OutputRefusedAtTheFirstWrite) {
+  const bool euro = setlocale(LC_CTYPE, "fi_FI@euro") != nullptr;
   setlocale(LC_CTYPE, "C");
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  ExpectStopAtFirstWrite(full, {"/dev/full in fi_FI@euro", 101,
-                                "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n",
-                                {"LC_ALL=fi_FI@euro"}});
-  close(full);
-}
-
-TEST(LasuFailures, ClosedPipeEndsWith109) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);
-  ExpectStopAtFirstWrite(p[1], {"a pipe whose reader is gone", 109,
-                                "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\n"});
+  struct Case {
+    const char* why;
+    int out;
+    int code;
+    std::string message;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"/dev/full", full, 101, "LASU: tulostus keskeytyi, virhe 101: levy on täynnä\n", {}},
+      {"/dev/full in a Latin-1 locale", full, 101,
+       "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n", {"LC_ALL=fi_FI.ISO-8859-1"}},
+      {"/dev/full in fi_FI@euro", full, 101,
+       "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n", {"LC_ALL=fi_FI@euro"}},
+      {"a pipe whose reader is gone", p[1], 109,
+       "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\n", {}},
+  };
+  for (const Case& c : cases) {
+    if (!euro && c.env == std::vector<std::string>{"LC_ALL=fi_FI@euro"}) continue;
+    TempDir dir;
+    WriteFile(dir / "in", std::string(100000, 'x'));
+    const int in = open((dir / "in").c_str(), O_RDONLY);
+    const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(Wait(Start(Lasu({}), in, c.out, err, c.env)), c.code) << c.why;
+    EXPECT_EQ(lseek(in, 0, SEEK_CUR), 128) << c.why << ": no input read after the failure";
+    EXPECT_EQ(ReadFile(dir / "err"), c.message) << c.why;
+    close(in);
+    close(err);
+  }
+  close(full);
   close(p[1]);
+  if (!euro)
+    GTEST_SKIP() << "locale fi_FI@euro is not generated (localedef -i fi_FI@euro -f ISO-8859-15 fi_FI@euro)";
 }
 
 // Runs lasu with the words on the given standard handles (-1: closed);
@@ -360,11 +341,7 @@ TEST(LasuFailures, RefusedReadsEndWithTheirErrorNumbers) {
   const int directory = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
   // A terminal whose other side has gone gives what it holds, then EIO.
   int master = -1, slave = -1;
-  ASSERT_TRUE(OpenPty(&master, &slave));
-  struct termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
+  ASSERT_TRUE(OpenPty(&master, &slave, true));
   const std::string held(4096, 'x');
   ASSERT_EQ(write(slave, held.data(), held.size()), static_cast<ssize_t>(held.size()));
   close(slave);
@@ -392,13 +369,17 @@ TEST(LasuFailures, RefusedReadsEndWithTheirErrorNumbers) {
   close(master);
 }
 
-// The help's writes fail as the filter's do, and an output that cannot be
+// The help's writes fail as the filter's do (a terminal that hangs up while
+// the help is written gives EIO, error 160), and an output that cannot be
 // opened takes no byte of the input.
 TEST(LasuFailures, HelpAndUnusableOutputReportTheError) {
   TempDir dir;
   WriteFile(dir / "in", std::string(1000, 'x'));
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
+  int master = -1, hungUp = -1;
+  ASSERT_TRUE(OpenPty(&master, &hungUp));
+  close(master);
   struct Case {
     const char* why;
     std::vector<std::string> words;
@@ -412,6 +393,8 @@ TEST(LasuFailures, HelpAndUnusableOutputReportTheError) {
        "LASU: tulostus keskeytyi, virhe 6: tiedostokahva ei kelpaa\n"},
       {"filter to a closed output", {}, -1, 6,
        "LASU: tulostus keskeytyi, virhe 6: tiedostokahva ei kelpaa\n"},
+      {"help to a hung-up terminal", {"?"}, hungUp, 160,
+       "LASU: tulostus keskeytyi, virhe 160: kirjoitusvirhe laitteessa\n"},
   };
   for (const Case& c : cases) {
     const int in = open((dir / "in").c_str(), O_RDONLY);
@@ -422,17 +405,7 @@ TEST(LasuFailures, HelpAndUnusableOutputReportTheError) {
     close(in);
   }
   close(full);
-}
-
-// A terminal that hangs up while the help is written: EIO, error 160.
-TEST(LasuFailures, HelpToAHungUpTerminalEndsWith160) {
-  int master = -1, slave = -1;
-  ASSERT_TRUE(OpenPty(&master, &slave));
-  close(master);
-  const Result r = RunOn({"?"}, 0, slave);
-  close(slave);
-  EXPECT_EQ(r.code, 160);
-  EXPECT_EQ(r.err, "LASU: tulostus keskeytyi, virhe 160: kirjoitusvirhe laitteessa\n");
+  close(hungUp);
 }
 
 // Ctrl-C while the bytes typed so far wait in the output buffer: exit code

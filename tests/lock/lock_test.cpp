@@ -10,17 +10,7 @@
 #include "tests/fake/fake.h"
 #include "tests/fake/fake_console.h"
 #include "tests/fake/fake_setting.h"
-
-static Str255 Text(const std::string& s) {
-  Str255 t;
-  StrClear(t);
-  StrAppendBytes(t, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
-  return t;
-}
-
-static std::string Text(const Str40& s) {
-  return std::string(reinterpret_cast<const char*>(s.text), s.len);
-}
+#include "tests/support/strings.h"
 
 static const std::string k45 = "abcdefghij" "klmnopqrst" "uvwxyz\x86\x84\x94" "0123" "456789abcd" "efghi";
 
@@ -44,7 +34,7 @@ TEST(UpCase, Table) {
        "differences after the 40th do not count"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Text(UpCaseStr(Text(c.text))), c.normalised) << c.why;
+    EXPECT_EQ(T(UpCaseStr(S(c.text))), c.normalised) << c.why;
     for (size_t i = 0; i < c.text.size() && i < 40; i++)
       EXPECT_EQ(UpCaseFi(static_cast<uint8_t>(c.text[i])), static_cast<uint8_t>(c.normalised[i]))
           << c.why;

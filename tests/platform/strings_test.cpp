@@ -2,6 +2,7 @@
 // lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -153,40 +154,67 @@ TEST(PercentOf, TheReportsFiguresAsTheDoubleArithmeticGaveThem) {
   }
 }
 
-// The form the numbers had when they were made by the C library's own
-// conversion: the reference that the whole-number form is held against.
-static std::string LibraryFixed1(double value) {
-  if (std::isnan(value)) return "NaN";
-  std::string sign = value < 0 ? "-" : "";
-  if (std::isinf(value)) return sign + "Inf";
-  if (value == 0) return "0.0";
-  char sci[32];
-  std::snprintf(sci, sizeof sci, "%.11e", std::fabs(value));
-  uint64_t m = 0;
-  for (const char* s = sci; *s != 'e'; s++)
-    if (*s != '.') m = m * 10 + static_cast<uint64_t>(*s - '0');
-  const int e = std::atoi(sci + 14);
-  char text[400];
-  if (e > 16) {
-    std::snprintf(text, sizeof text, "%.1f", std::fabs(value));
-    return sign + text;
+// Adds one at digits[at] of a decimal numeral, carrying to the left; a
+// carry out of the first digit puts a new "1" in front. Returns whether it
+// did.
+static bool AddOneAt(std::string& digits, int at) {
+  for (int i = at; i >= 0; i--) {
+    if (digits[static_cast<size_t>(i)] != '9') {
+      digits[static_cast<size_t>(i)]++;
+      return false;
+    }
+    digits[static_cast<size_t>(i)] = '0';
   }
-  uint64_t tenths = 0;
-  if (e - 10 >= 0) {
-    tenths = m;
-    for (int i = 0; i < e - 10; i++) tenths *= 10;
-  } else if (10 - e <= 12) {
-    uint64_t p = 1;
-    for (int i = 0; i < 10 - e; i++) p *= 10;
-    tenths = (m + p / 2) / p;
-  }
-  if (tenths == 0) return "0.0";  // never "-0.0"
-  std::snprintf(text, sizeof text, "%llu.%llu", static_cast<unsigned long long>(tenths / 10),
-                static_cast<unsigned long long>(tenths % 10));
-  return sign + text;
+  digits.insert(digits.begin(), '1');
+  return true;
 }
 
-TEST(FormatFixed1, AgreesWithTheLibraryConversionOnEveryKindOfValue) {
+// The reference the whole-number form is held against, worked out on the
+// value's exact decimal digits (a double of 2^k times a 53-bit fraction has
+// at most 53 - k decimals, and the C library's conversion gives them all):
+// twelve significant
+// digits, to nearest, an exact tie to the even digit; then one decimal, the
+// second deciding, 5 or more rounding up. A value that is 10^17 or more at
+// twelve digits is a whole number, written with all its own digits.
+static std::string ExactFixed1(double value) {
+  if (std::isnan(value)) return "NaN";
+  const std::string sign = value < 0 ? "-" : "";
+  if (std::isinf(value)) return sign + "Inf";
+  int k;
+  std::frexp(value, &k);
+  static char exact[1500];
+  std::snprintf(exact, sizeof exact, "%.*f", std::clamp(53 - k, 1, 1074), std::fabs(value));
+  std::string digits = exact;
+  const size_t dot = digits.find('.');
+  const std::string whole = digits.substr(0, dot);
+  digits.erase(dot, 1);
+  int point = static_cast<int>(dot);  // digits before the decimal point
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return "0.0";
+  // Twelve significant digits; all after them become zeros.
+  const size_t cut = first + 12;
+  if (cut < digits.size()) {
+    const char next = digits[cut];
+    const bool more = digits.find_first_not_of('0', cut + 1) != std::string::npos;
+    const bool up = next > '5' || (next == '5' && (more || (digits[cut - 1] - '0') % 2 == 1));
+    std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), '0');
+    if (up && AddOneAt(digits, static_cast<int>(cut) - 1)) point++;
+  }
+  const size_t lead = digits.find_first_not_of('0');
+  if (point - static_cast<int>(lead) > 17) return sign + whole + ".0";
+  // One decimal: the second decides.
+  digits.resize(static_cast<size_t>(point) + 2, '0');
+  const bool up = digits[static_cast<size_t>(point) + 1] >= '5';
+  digits.pop_back();
+  if (up && AddOneAt(digits, point)) point++;
+  std::string integer = digits.substr(0, static_cast<size_t>(point));
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+  if (integer.empty()) integer = "0";
+  const std::string text = integer + "." + digits[static_cast<size_t>(point)];
+  return text == "0.0" ? text : sign + text;  // never "-0.0"
+}
+
+TEST(FormatFixed1, AgreesWithTheExactDecimalsOnEveryKindOfValue) {
   std::mt19937_64 random(1991);
   for (int i = 0; i < 200000; i++) {
     double v;
@@ -197,11 +225,11 @@ TEST(FormatFixed1, AgreesWithTheLibraryConversionOnEveryKindOfValue) {
       case 2: v = static_cast<double>(bits % 1000000) / 1000 + 0.05; break;  // near ties
       default: v = std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(bits % 140) - 100);
     }
-    ASSERT_EQ(Fixed1(v), LibraryFixed1(v)) << std::hexfloat << v;
+    ASSERT_EQ(Fixed1(v), ExactFixed1(v)) << std::hexfloat << v;
   }
   const double edges[] = {DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, 0.05, 0.049999999999999,
                           99.95, 99.949999999999, 9.99999999999995e16, 1e17, 123456789012.5};
-  for (double v : edges) EXPECT_EQ(Fixed1(v), LibraryFixed1(v)) << std::hexfloat << v;
+  for (double v : edges) EXPECT_EQ(Fixed1(v), ExactFixed1(v)) << std::hexfloat << v;
 }
 
 TEST(EnvValue, LooksUpTheKeyByteForByte) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -133,13 +134,13 @@ TEST(KatsausBinary, BreakWhileBlockedOnAFullPipeEndsWith255AndNothingMore) {
 // The report of katsaus started in dir under the name given, with an empty
 // environment, read back from a file.
 std::vector<std::string> ReportOf(const std::string& dir, const std::string& program) {
-  char t[] = "/tmp/katsaus-out-XXXXXX";
-  const int fd = mkstemp(t);
+  TempDir outDir;
+  const std::string t = outDir.path + "/raportti";
+  const int fd = open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  EXPECT_GE(fd, 0) << t;
   EXPECT_EQ(Wait(Start(dir, {}, fd, 0, program)), 0) << program;
   close(fd);
-  const std::string out = ReadFile(t);
-  unlink(t);
-  return WholeLines(out);
+  return WholeLines(ReadFile(t));
 }
 
 // Line 15 names the file the system started, whatever the folders are
@@ -237,12 +238,8 @@ TEST(KatsausBinary, ControlBytesInTheDataShowAsGlyphsOnATerminal) {
   EXPECT_NE(inFile.find("  " + value + "\r\n"), std::string::npos) << "a file keeps every byte";
   EXPECT_NE(inFile.find("/a\x1b[2Jb\r\n"), std::string::npos);
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave));
   EXPECT_EQ(Wait(Start(work, env, slave)), 0);
   close(slave);
   std::string shown;
@@ -283,12 +280,8 @@ TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
     if (setlocale(LC_CTYPE, locale) == nullptr)
       GTEST_SKIP() << "locale " << locale << " is not generated (localedef -i fi_FI -f ISO-8859-1 fi_FI)";
     setlocale(LC_CTYPE, "C");
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    int master = -1, slave = -1;
+    ASSERT_TRUE(OpenPty(&master, &slave));
     TempDir dir;
     EXPECT_EQ(Wait(Start(dir.path, {std::string("LANG=") + locale}, slave)), 0);
     close(slave);

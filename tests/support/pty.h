@@ -3,15 +3,35 @@
 // bounded. Each test starts its program itself, with forkpty into pid and
 // master, since what the child sets up before it runs differs.
 #pragma once
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
+
+// A new pseudo-terminal, both ends, for a test that hands the slave end to
+// a program as one of its handles; raw: no line discipline between them.
+// False when none can be had.
+inline bool OpenPty(int* master, int* slave, bool raw = false) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return false;
+  *slave = open(ptsname(*master), O_RDWR | O_NOCTTY);
+  if (*slave < 0) return false;
+  if (raw) {
+    struct termios t;
+    tcgetattr(*slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(*slave, TCSANOW, &t);
+  }
+  return true;
+}
 
 struct PtyProgram {
   pid_t pid = -1;

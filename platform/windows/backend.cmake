@@ -1,0 +1,46 @@
+# The Windows console, cross-built with mingw-w64 (cmake/mingw-w64.cmake).
+# Read by the top-level build file, the one place that asks which backend
+# applies; the other build files use only what is named here.
+
+# The backend's sources, in platform/windows/.
+set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp)
+list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(BACKEND_DEFINITIONS)
+# The password's hash comes from BCrypt.
+set(BACKEND_HASH_LIBRARY bcrypt)
+# The shipped setting (a BCrypt hash) lies beside the .exe files, in the
+# build tree and in the zip.
+set(BACKEND_SETTING lock/windows/salasana)
+set(BACKEND_SETTING_IN_BUILD salasana)
+set(BACKEND_SETTING_INSTALLED ${CMAKE_INSTALL_BINDIR})
+# The zip carries its own notes (LUEMINUT.TXT), no man pages.
+set(BACKEND_MAN_PAGES OFF)
+# The toolchain file links the runtime into every .exe by itself.
+set(BACKEND_STATIC_LINK_OPTIONS)
+set(BACKEND_USER_DATABASE_LINK_OPTIONS)
+# The programs in the zip come out the same from any folder at any time: no
+# build path in the objects, and no link time in a program's header.
+set(BACKEND_COMPILE_OPTIONS
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+set(BACKEND_BUILD_LINK_OPTIONS -Wl,--no-insert-timestamp)
+# The tests: folders that need no GoogleTest, then those that do (built
+# from Debian's sources of it) and run under Wine.
+set(BACKEND_TESTS dist freestanding)
+set(BACKEND_GTEST sources)
+set(BACKEND_GTEST_TESTS windows)
+# What is shipped: a zip (tests/dist checks it).
+set(BACKEND_PACKAGE zip)
+
+# After the programs: the zip. The three .exe files, stripped, the shipped
+# setting and the printer's command for HP Roman-8 in bin/, with a Finnish
+# LUEMINUT.TXT (UTF-8 with a byte-order mark, CR LF), the README and the
+# licence.
+macro(backend_packaging)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  install(FILES README.md LICENSE platform/windows/LUEMINUT.TXT DESTINATION .)
+  install(FILES filter/ROMAN8.PRN DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME roman8.prn)
+  set(CPACK_PACKAGE_NAME katsaus-salpo-lasu)
+  include(cmake/reproducible-zip-setup.cmake)
+  include(CPack)
+endmacro()
