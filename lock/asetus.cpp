@@ -8,7 +8,6 @@
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
-#include "platform/textstream.h"
 #include "platform/words.h"
 
 constexpr int kExitSaved = 0;

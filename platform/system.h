@@ -73,6 +73,10 @@ void Say(int handle, const char* text, const uint8_t* more = nullptr, int moreLe
 [[noreturn]] void Fail(int code, const char* text, const uint8_t* more = nullptr,
                        int moreLength = 0);
 
+// The most bytes of a line for a person, its line end not counted: Say cuts
+// the line there, so the backends need room for no more.
+constexpr int kMessageMost = 510;
+
 // The backend's half of Say: writes the code page 437 line (without its
-// line end) as the system shows text to a person.
+// line end, at most kMessageMost bytes) as the system shows text to a person.
 void SysMessage(int handle, const uint8_t* line, int n);

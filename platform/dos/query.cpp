@@ -76,7 +76,7 @@ int SysCurrentDrive() {
 bool SysDriveDirectory(int drive, SysPath& out) {
   char dir[68];
   out.len = 0;
-  DosRegs r = {0x4700, 0, 0, static_cast<uint16_t>(drive), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dir)), 0};
+  DosRegs r = {0x4700, 0, 0, static_cast<uint16_t>(drive), Near(dir), 0};
   if (Int21(r)) return false;
   int n = 0;
   while (n < 64 && dir[n] != 0) n++;
@@ -181,12 +181,7 @@ void ProgramPath(SysPath& out) {
 // int 21h 4300h: neither a directory (10h) nor a volume label (08h).
 bool SysIsFile(const SysPath& name) {
   char dosName[256];
-  if (name.len == 0 || name.len > 255) return false;
-  for (int i = 0; i < name.len; i++) {
-    if (name.text[i] == 0) return false;
-    dosName[i] = static_cast<char>(name.text[i]);
-  }
-  dosName[name.len] = 0;
-  DosRegs r = {0x4300, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dosName)), 0, 0};
+  if (name.len == 0 || !AsDosName(name, dosName, sizeof dosName)) return false;
+  DosRegs r = {0x4300, 0, 0, Near(dosName), 0, 0};
   return !Int21(r) && (r.cx & 0x18) == 0;
 }

@@ -149,8 +149,7 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
 void SysMessage(int handle, const uint8_t* line, int n) {
   // In the locale's character set with a plain line feed, whatever the
   // handle is: a log or a mail shows it as a terminal would.
-  uint8_t text[512 * 8 + 1];
-  if (n > 512) n = 512;
+  uint8_t text[kMessageMost * 8 + 1];
   const int k = ToTerminal(line, n, text);
   text[k] = '\n';
   WriteAll(handle, 0, text, k + 1);

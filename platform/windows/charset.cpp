@@ -12,12 +12,6 @@ void WideToCp437(const wchar_t* text, int n, Str255& out) {
   }
 }
 
-bool Cp437ToWide(const Str255& text, wchar_t* out, int cap) {
-  if (text.len >= cap) return false;
-  for (int i = 0; i < text.len; i++) out[i] = static_cast<wchar_t>(Cp437Unicode[text.text[i]]);
-  out[text.len] = 0;
-  return true;
-}
 
 bool SystemToCp437(const char* text, int n, Str255& out, int most) {
   if (most < 1 || most > 255) most = 255;

@@ -180,8 +180,7 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
 
 void SysMessage(int handle, const uint8_t* line, int n) {
   const HANDLE h = Std(handle);
-  wchar_t wide[513];
-  if (n > 512) n = 512;
+  wchar_t wide[kMessageMost + 1];
   for (int i = 0; i < n; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[line[i]]);
   wide[n++] = L'\n';
   DWORD mode, done;
@@ -193,7 +192,7 @@ void SysMessage(int handle, const uint8_t* line, int n) {
   // the console's output code page, or the OEM one without a console.
   UINT page = GetConsoleOutputCP();
   if (page == 0) page = GetOEMCP();
-  char narrow[513 * 4];
+  char narrow[(kMessageMost + 1) * 4];
   const int k = WideCharToMultiByte(page, 0, wide, n, narrow, sizeof narrow, nullptr, nullptr);
   if (k > 0) WriteFile(h, narrow, static_cast<DWORD>(k), &done, nullptr);
 }
@@ -201,14 +200,10 @@ void SysMessage(int handle, const uint8_t* line, int n) {
 static UINT SavedErrorMode;
 static bool BreaksTaken = false;
 static BreakKey BreakKeyDoes;
-static volatile LONG BreakKeyPressed = 0;  // noted, and never looked at
 
 // Ctrl-C ends the program at once; nothing still buffered is written.
 static BOOL WINAPI OnBreak(DWORD event) {
-  if (event == CTRL_BREAK_EVENT && BreakKeyDoes == kBreakKeyNoted) {
-    InterlockedExchange(&BreakKeyPressed, 1);
-    return TRUE;
-  }
+  if (event == CTRL_BREAK_EVENT && BreakKeyDoes == kBreakKeyNoted) return TRUE;
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(255);
   return FALSE;
 }
