@@ -76,9 +76,6 @@ void GiveBackVectors();
 // a failed critical error (83) becomes 150 + the critical-error code.
 int DosError(uint16_t code);
 
-// The text colour SALPO's drawing uses, found under the cursor at the start.
-extern uint8_t TextColour;
-
 // A NUL-ended copy of the n bytes of a name, for DOS calls that take one;
 // false when the name holds a NUL or does not fit.
 bool AsDosName(const uint8_t* text, int n, char* out, int cap);

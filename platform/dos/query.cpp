@@ -131,8 +131,6 @@ uint16_t GetDosVersion() {
   return r.ax;
 }
 
-uint8_t TextColour = 7;
-
 bool SysScreenSize(int* columns, int* rows) {
   DosRegs r = {0x0F00, 0, 0, 0, 0, 0};
   Int10(r);
@@ -147,7 +145,6 @@ bool SysScreenSize(int* columns, int* rows) {
   r = {0x0F00, 0, 0, 0, 0, 0};
   Int10(r);
   *columns = r.ax >> 8;
-  const uint8_t page = static_cast<uint8_t>(r.bx >> 8);
   // Character generator information: DL is the rows - 1; a BIOS without the
   // service leaves the 0 put there, which stands for 25 rows. It answers in
   // ES:BP as well, so both are kept.
@@ -157,10 +154,6 @@ bool SysScreenSize(int* columns, int* rows) {
                : "a"(uint16_t{0x1130}), "b"(uint16_t{0})
                : "cx", "memory", "cc");
   *rows = (dx & 0xFF) != 0 ? (dx & 0xFF) + 1 : 25;
-  // The colour under the cursor, without its blink bit, for the drawing.
-  r = {0x0800, static_cast<uint16_t>(page << 8), 0, 0, 0, 0};
-  Int10(r);
-  TextColour = static_cast<uint8_t>((r.ax >> 8) & 0x7F);
   return true;
 }
 

@@ -112,6 +112,23 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
 
 bool SysHashUsable(char* line, int* n) { return Pbkdf2LineUsable(line, n); }
 
+// The count of the timer chip's channel 0 (it counts down, 1,193,182 times a
+// second): the latch command 00h (channel 0, counter latch) to port 43h, then
+// the latched count from port 40h, low byte first.
+static uint16_t ReadTimer() {
+  uint8_t lo, hi;
+  asm volatile("movb $0, %%al\n\t"
+               "outb %%al, $0x43\n\t"  // latch channel 0
+               "inb $0x40, %%al\n\t"
+               "movb %%al, %0\n\t"     // the low byte
+               "inb $0x40, %%al\n\t"
+               "movb %%al, %1"          // the high byte
+               : "=q"(lo), "=q"(hi)
+               :
+               : "ax", "memory");
+  return static_cast<uint16_t>(hi << 8 | lo);
+}
+
 // What a DOS PC offers as chance: the timer chip's counter, the BIOS tick
 // count, the clock's hundredths and the date, hashed together. The timer
 // counts 1,193,182 times a second, so its value when the user presses Enter
@@ -120,16 +137,12 @@ static bool MakeSalt(uint8_t* salt) {
   Sha256 h;
   Sha256Start(h);
   for (int round = 0; round < 4; round++) {
-    uint8_t lo, hi;
-    asm volatile("movb $0, %%al\n\toutb %%al, $0x43\n\tinb $0x40, %%al\n\tmovb %%al, %0\n\tinb $0x40, %%al\n\tmovb %%al, %1"
-                 : "=q"(lo), "=q"(hi)
-                 :
-                 : "ax", "memory");
+    const uint16_t timer = ReadTimer();
     DosRegs t = {0x2C00, 0, 0, 0, 0, 0}, d = {0x2A00, 0, 0, 0, 0, 0};
     Int21(t);
     Int21(d);
     const uint16_t ticks[2] = {FarWord(kBiosData, 0x6C), FarWord(kBiosData, 0x6E)};
-    const uint8_t bytes[] = {lo, hi,
+    const uint8_t bytes[] = {static_cast<uint8_t>(timer), static_cast<uint8_t>(timer >> 8),
                              static_cast<uint8_t>(t.cx), static_cast<uint8_t>(t.cx >> 8),
                              static_cast<uint8_t>(t.dx), static_cast<uint8_t>(t.dx >> 8),
                              static_cast<uint8_t>(d.cx), static_cast<uint8_t>(d.dx),
