@@ -57,61 +57,82 @@ static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingFolderGroupWri
 
 static bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// The scan of the file's lines, kept between the bytes.
+struct LineScan {
+  char line[kLineCap];  // the line's text so far, blanks before it left out
+  int len;
+  bool overlong;  // the line went on past kLineCap
+  bool found;     // a hash line has been taken
+  enum { kBlanks, kComment, kText } kind;  // of the line so far
+};
+
+// One read request of the open file into chunk; the first is topped up so
+// that a byte-order mark is seen whole. False when the system refused.
+static bool ReadChunk(bool first, uint8_t* chunk, int cap, int* got) {
+  *got = 0;
+  if (SysReadSetting(chunk, cap, got) != 0) return false;
+  while (first && *got > 0 && *got < 3) {
+    int more = 0;
+    if (SysReadSetting(chunk + *got, cap - *got, &more) != 0) return false;
+    if (more == 0) break;
+    *got += more;
+  }
+  return true;
+}
+
+// One byte of the text into the scan; at a line's end a hash line is taken
+// into Hash. kSettingOpen to go on, or the fault.
+static SettingState TakeByte(LineScan& s, uint8_t c) {
+  if (c == 0) return kSettingZeroByte;
+  if (c == '\n') {
+    if (s.kind == LineScan::kText) {
+      if (s.found) return kSettingTwoHashes;
+      s.found = true;
+      while (s.len > 0 && Blank(static_cast<uint8_t>(s.line[s.len - 1]))) s.len--;
+      if (s.overlong) return kSettingBadHash;
+      memcpy(Hash, s.line, static_cast<size_t>(s.len));
+      HashLen = s.len;
+    }
+    s.kind = LineScan::kBlanks;
+    s.len = 0;
+    s.overlong = false;
+  } else if (s.kind == LineScan::kBlanks && c == '#') {
+    s.kind = LineScan::kComment;
+  } else if (s.kind != LineScan::kComment && !(s.kind == LineScan::kBlanks && Blank(c))) {
+    s.kind = LineScan::kText;
+    if (s.len < kLineCap) s.line[s.len++] = static_cast<char>(c);
+    else s.overlong = true;
+  }
+  return kSettingOpen;
+}
+
 // Reads the open file to its end and takes its one hash line into Hash.
 static SettingState ReadHashLine() {
   static const uint8_t kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
   uint8_t chunk[128];
-  char line[kLineCap];
-  int len = 0;
-  bool overlong = false, found = false;
-  enum { kBlanks, kComment, kText } kind = kBlanks;  // of the line so far
+  LineScan scan = {};
+  scan.kind = LineScan::kBlanks;
   uint32_t total = 0;
   HashLen = 0;
   for (bool first = true, done = false; !done; first = false) {
     int got = 0;
-    if (SysReadSetting(chunk, sizeof chunk, &got) != 0) return kSettingUnreadable;
-    // The first read is topped up so that a byte-order mark is seen whole.
-    while (first && got > 0 && got < 3) {
-      int more = 0;
-      if (SysReadSetting(chunk + got, static_cast<int>(sizeof chunk) - got, &more) != 0)
-        return kSettingUnreadable;
-      if (more == 0) break;
-      got += more;
-    }
+    if (!ReadChunk(first, chunk, sizeof chunk, &got)) return kSettingUnreadable;
     total += static_cast<uint32_t>(got);
     if (total > kMaxFile) return kSettingTooBig;
     int i = first && got >= 3 && memcmp(chunk, kByteOrderMark, 3) == 0 ? 3 : 0;
     const void* stop = memchr(chunk + i, kEndOfText, static_cast<size_t>(got - i));
     if (stop != nullptr) got = static_cast<int>(static_cast<const uint8_t*>(stop) - chunk);
     done = got == 0 || stop != nullptr;
-    for (;; i++) {
-      const bool end = i == got;
-      if (end && !done) break;
-      const uint8_t c = end ? '\n' : chunk[i];
-      if (c == 0) return kSettingZeroByte;
-      if (c == '\n') {
-        if (kind == kText) {
-          if (found) return kSettingTwoHashes;
-          found = true;
-          while (len > 0 && Blank(static_cast<uint8_t>(line[len - 1]))) len--;
-          if (overlong) return kSettingBadHash;
-          memcpy(Hash, line, static_cast<size_t>(len));
-          HashLen = len;
-        }
-        kind = kBlanks;
-        len = 0;
-        overlong = false;
-        if (end) break;
-      } else if (kind == kBlanks && c == '#') {
-        kind = kComment;
-      } else if (kind != kComment && !(kind == kBlanks && Blank(c))) {
-        kind = kText;
-        if (len < kLineCap) line[len++] = static_cast<char>(c);
-        else overlong = true;
-      }
+    for (; i < got; i++) {
+      const SettingState s = TakeByte(scan, chunk[i]);
+      if (s != kSettingOpen) return s;
     }
   }
-  if (!found) return kSettingNoHash;
+  // The text is taken as ending in one more '\n' than it has, so that a
+  // last line without its line end (or one cut by Ctrl-Z) counts as well.
+  const SettingState s = TakeByte(scan, '\n');
+  if (s != kSettingOpen) return s;
+  if (!scan.found) return kSettingNoHash;
   Hash[HashLen] = 0;
   if (!SysHashUsable(Hash, &HashLen) || HashLen <= 0 || HashLen > kLineCap) return kSettingBadHash;
   Hash[HashLen] = 0;
