@@ -7,6 +7,7 @@
 // characters alone count.
 #include "lock/salpo.h"
 
+#include "lock/settingtexts.h"
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
@@ -170,7 +171,7 @@ void Salpo() {
   Wipe(&Given, sizeof Given);
   if (FromSetting && !LoadPasswordSetting()) {
     Say(2, kNoSetting);
-    SayPasswordSettingFault();
+    SayPasswordSettingFault(kSalpoSettingTexts);
     Str255 help;
     StrAssignText(help, kNoSettingHelp);
     StrAppendText(help, kSettingNames.companion);

@@ -19,41 +19,13 @@
 constexpr uint32_t kMaxFile = 65536;
 constexpr int kLineCap = 255;  // longer than any hash line the backends write
 constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
+constexpr int kHeaderMost = 80;  // of the file's first line, its LF included
 
 static char Hash[kLineCap + 1];  // the loaded setting's hash line, NUL-ended
 static int HashLen = 0;
 static bool Loaded = false;
 static SettingState Fault = kSettingPastLast;  // why the last load found none
 static Str255 FaultWhere;
-
-static const char kHeader[] = "# SALPO: salasanan tiiviste (salpo-asetus)\n";
-static const char kTightened[] =
-    "Asetuskansioon saivat kirjoittaa muutkin; nyt siihen saa kirjoittaa vain omistaja.";
-
-// The line for each fault, in code page 437; the file or folder follows.
-static const char* const kFaultText[] = {
-    nullptr,  // kSettingOpen
-    nullptr,  // kSettingAbsent
-    "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n.",
-    "SALPO: asetusta ei voi lukea: ",
-    "SALPO: asetus ei ole tavallinen tiedosto: ",
-    "SALPO: asetuksen symbolinen linkki ei johda mihink\x84\x84n: ",
-    "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-    "SALPO: muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: ",
-    "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-    "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
-    "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
-    "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
-    " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
-    "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
-    "SALPO: asetustiedostossa on tavu 0: ",
-    "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
-    "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ",
-    "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
-    "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-    "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-};
-static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingFolderGroupWritable + 1);
 
 static bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -139,30 +111,6 @@ static SettingState ReadHashLine() {
   return kSettingOpen;
 }
 
-// How to mend each fault, the file or folder following; null where only the
-// general advice fits.
-static const char* MendText(SettingState s) {
-  switch (s) {
-    case kSettingFolderWritable:
-    case kSettingFolderGroupWritable:
-      return "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
-    case kSettingWritable:
-    case kSettingGroupWritable:
-      return "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
-    case kSettingFolderNotOwned:
-    case kSettingNotOwned:
-      return "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
-             "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
-             "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
-    case kSettingNotFolder:
-    case kSettingNotFile:
-    case kSettingLinkNowhere:
-      return "Korjaus: poista tai korjaa ";
-    default:
-      return "Korjaus: tarkista ";
-  }
-}
-
 bool LoadPasswordSetting() {
   KeepSecret(Hash, sizeof Hash);
   Loaded = false;
@@ -180,26 +128,27 @@ bool LoadPasswordSetting() {
   }
 }
 
-void SayPasswordSettingFault() {
-  if (Loaded || Fault >= sizeof kFaultText / sizeof kFaultText[0] || kFaultText[Fault] == nullptr)
-    return;
+void SayPasswordSettingFault(const SettingTexts& texts) {
+  if (Loaded || Fault >= kSettingStates || texts.fault[Fault] == nullptr) return;
   if (Fault != kSettingNoConfigFolder) {
-    Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+    Say(2, texts.fault[Fault], FaultWhere.text, FaultWhere.len);
     return;
   }
   Str255 line;
-  StrAssignText(line, "SALPO: ");
+  StrAssignText(line, texts.program);
   StrAppendText(line, kSettingNames.configVariable);
-  StrAppendText(line, kFaultText[Fault]);
+  StrAppendText(line, texts.fault[Fault]);
   StrAppendStr(line, FaultWhere);
   Say(2, "", line.text, line.len);
 }
 
-void SayPasswordSettingMend() {
+void SayPasswordSettingMend(const SettingTexts& texts) {
   if (Loaded || Fault == kSettingPastLast) return;
-  if (FaultWhere.len > 0) Say(2, MendText(Fault), FaultWhere.text, FaultWhere.len);
+  const char* mend = Fault < kSettingStates ? texts.mend[Fault] : nullptr;
+  if (FaultWhere.len > 0)
+    Say(2, mend != nullptr ? mend : texts.mendOther, FaultWhere.text, FaultWhere.len);
   Str255 line;
-  StrAssignText(line, "Aseta salasana sitten uudelleen ohjelmalla ");
+  StrAssignText(line, texts.again);
   StrAppendText(line, kSettingNames.companion);
   StrAppend(line, '.');
   Say(2, "", line.text, line.len);
@@ -224,12 +173,13 @@ bool PasswordSettingMatches(const uint8_t* text, int n) {
   return differ == 0;
 }
 
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
+int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where) {
   StrClear(where);
   if (!Sound(text, n)) return kErrGeneral;
-  uint8_t file[sizeof kHeader + kLineCap + 2];
-  int len = static_cast<int>(sizeof kHeader - 1);
-  memcpy(file, kHeader, static_cast<size_t>(len));
+  uint8_t file[kHeaderMost + kLineCap + 2];
+  int len = 0;
+  while (texts.header[len] != 0 && len < kHeaderMost) len++;
+  memcpy(file, texts.header, static_cast<size_t>(len));
   char* line = reinterpret_cast<char*>(file + len);
   const int m = SysHashPassword(text, n, nullptr, line, kLineCap + 1);
   if (m <= 0 || m > kLineCap) return kErrGeneral;
@@ -238,6 +188,6 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   bool tightened = false;
   const int err = SysReplaceSetting(file, len, where, &tightened);
   Wipe(file, sizeof file);
-  if (tightened) Say(1, kTightened);
+  if (tightened) Say(1, texts.tightened);
   return err;
 }

@@ -10,23 +10,20 @@
 // anything is the setting. False when that one is unusable (SayPasswordSetting-
 // Fault tells why), or when no place holds a setting at all.
 bool LoadPasswordSetting();
+struct SettingTexts;
 // Says on standard error why the last LoadPasswordSetting found no usable
 // setting, naming the file or folder at fault.
-void SayPasswordSettingFault();
+void SayPasswordSettingFault(const SettingTexts& texts);
 // True when the normalised text is the password of the loaded setting. An
 // empty text, or one holding the byte 0, never is.
 bool PasswordSettingMatches(const uint8_t* text, int n);
 // Says on standard error how to mend what the last LoadPasswordSetting
 // found at fault, and that the password is then to be set again.
-void SayPasswordSettingMend();
+void SayPasswordSettingMend(const SettingTexts& texts);
 // Makes the normalised text the user's own setting, replacing the old one in
-// one step; where names the file (empty when no file could be named). 0, or
-// the system's error number.
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where);
-
-// Blanks the program's command-line words in the process's own memory, so
-// that other users of the machine no longer see them.
-void HideCommandLine();
+// one step, with the texts' header line first; where names the file (empty
+// when no file could be named). 0, or the system's error number.
+int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where);
 
 // The system's own names in what the programs tell of the setting, in
 // code page 437; each backend defines them. The sentences are the core's
@@ -67,6 +64,25 @@ enum SettingState : uint8_t {
   kSettingTwoHashes,      // more than one line that is not a comment
   kSettingGroupWritable,  // a group not the user's own private one may write the file
   kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
+  kSettingStates  // not a state: their count
+};
+
+// The words of what is said of the setting, and of its file's first line,
+// in code page 437: the program's own (lock/settingtexts.cpp), handed in.
+// The core puts them together with the names of places and programs.
+struct SettingTexts {
+  const char* header;     // the written file's first line, ending in LF
+  const char* tightened;  // the folder was open to others' writing and no longer is
+  const char* program;    // the program's name, before the variable's in a fault line
+  const char* again;      // to set the password again, the companion's name following
+  // Why no setting was found, for each state (null: nothing to say); the
+  // file or folder follows, or for kSettingNoConfigFolder the program and
+  // the variable's name come first.
+  const char* fault[kSettingStates];
+  // How to mend each fault, the file or folder following; null where only
+  // mendOther, the general advice, fits.
+  const char* mend[kSettingStates];
+  const char* mendOther;
 };
 
 // Opens place k (from 0) of the search order for SysReadSetting, naming it in

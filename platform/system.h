@@ -32,6 +32,9 @@ enum HandleKind : uint8_t {
 
 // Records the command line the program was started with.
 void SetProgramStart(int argc, char** argv);
+// Blanks the program's command-line words in the process's own memory, so
+// that other users of the machine no longer see them.
+void HideCommandLine();
 // Closes the program's memory to other processes, the same user's included,
 // and to a core dump, where the system can; the screen lock calls it first.
 void GuardMemory();

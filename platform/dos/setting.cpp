@@ -165,10 +165,3 @@ static bool Derive(const uint8_t* text, int n, const uint8_t* salt, uint32_t rou
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
   return MakePbkdf2Line(text, n, like, kRounds, MakeSalt, Derive, out, cap);
 }
-
-void HideCommandLine() {
-  // The command tail in the PSP, blanked: a memory viewer or a program
-  // started later from this one sees no password.
-  const int n = FarByte(DosPsp, 0x80);
-  for (int i = 0; i < n && i < 126; i++) FarPutByte(DosPsp, static_cast<uint16_t>(0x81 + i), ' ');
-}

@@ -11,6 +11,13 @@ void SetProgramStart(int, char**) {}  // DOS keeps all of it in the PSP
 
 void GuardMemory() {}  // one program runs at a time, and nothing dumps it
 
+void HideCommandLine() {
+  // The command tail in the PSP, blanked: a memory viewer or a program
+  // started later from this one sees no password.
+  const int n = FarByte(DosPsp, 0x80);
+  for (int i = 0; i < n && i < 126; i++) FarPutByte(DosPsp, static_cast<uint16_t>(0x81 + i), ' ');
+}
+
 int DosError(uint16_t code) {
   // 83: the call met a critical error, which the int 24h handler failed.
   if (code == 83) return kErrWriteProtected + DosCriticalCode;

@@ -14,7 +14,6 @@
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>
-#include <winternl.h>
 // clang-format on
 
 #include "platform/hashline.h"
@@ -171,35 +170,4 @@ static bool Derive(const uint8_t* text, int n, const uint8_t* salt, uint32_t rou
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
   return MakePbkdf2Line(text, n, like, kRounds, MakeSalt, Derive, out, cap);
-}
-
-// The text after the program's name made NULs, so that neither the words
-// nor their length is left.
-static void Cut(wchar_t* line, USHORT* length) {
-  wchar_t* s = AfterProgramName(line);
-  const size_t kept = static_cast<size_t>(s - line);
-  for (; *s != 0; s++) *s = 0;
-  if (length != nullptr && *length > kept * sizeof(wchar_t))
-    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
-}
-
-void HideCommandLine() {
-  // Other processes read the command line from the process's parameters,
-  // as long as its length says; the system's copies for GetCommandLine
-  // stay in this process's memory. All of them end at the program's name.
-  PEB* peb;  // at 0x60 in the thread's block on x64
-  asm("movq %%gs:0x60, %0" : "=r"(peb));
-  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
-  wchar_t* const wide = GetCommandLineW();
-  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
-  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
-  char* narrow = GetCommandLineA();
-  char* s = narrow;
-  if (*s == '"') {
-    for (s++; *s != 0 && *s != '"'; s++) {}
-    if (*s == '"') s++;
-  } else {
-    while (*s != 0 && *s != ' ' && *s != '\t') s++;
-  }
-  for (; *s != 0; s++) *s = 0;
 }

@@ -2,6 +2,11 @@
 // Windows.
 #include "platform/system.h"
 
+// clang-format off
+#include <windows.h>
+#include <winternl.h>
+// clang-format on
+
 #include "platform/cp437.h"
 #include "platform/secret.h"
 #include "platform/windows/windows.h"
@@ -11,6 +16,37 @@ void SetProgramStart(int, char**) {}
 
 // Another process of the same user may read this one's memory here.
 void GuardMemory() {}
+
+// The text after the program's name made NULs, so that neither the words
+// nor their length is left.
+static void Cut(wchar_t* line, USHORT* length) {
+  wchar_t* s = AfterProgramName(line);
+  const size_t kept = static_cast<size_t>(s - line);
+  for (; *s != 0; s++) *s = 0;
+  if (length != nullptr && *length > kept * sizeof(wchar_t))
+    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
+}
+
+void HideCommandLine() {
+  // Other processes read the command line from the process's parameters,
+  // as long as its length says; the system's copies for GetCommandLine
+  // stay in this process's memory. All of them end at the program's name.
+  PEB* peb;  // at 0x60 in the thread's block on x64
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
+  wchar_t* const wide = GetCommandLineW();
+  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
+  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
+  char* narrow = GetCommandLineA();
+  char* s = narrow;
+  if (*s == '"') {
+    for (s++; *s != 0 && *s != '"'; s++) {}
+    if (*s == '"') s++;
+  } else {
+    while (*s != 0 && *s != ' ' && *s != '\t') s++;
+  }
+  for (; *s != 0; s++) *s = 0;
+}
 
 int MapError(DWORD e) {
   // 19 to 31 are the critical errors (write-protected, not ready, ... general

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lock/settingtexts.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "tests/fake/fake.h"
@@ -19,10 +20,15 @@ bool Matches(const std::string& password) {
                                 static_cast<int>(password.size()));
 }
 
+int Store(const std::string& password, Str255& where) {
+  return StorePasswordSetting(kSalpoSettingTexts, reinterpret_cast<const uint8_t*>(password.data()),
+                              static_cast<int>(password.size()), where);
+}
+
 // The fault line said after the last load, or "" when none was said.
 std::string FaultLine() {
   Fake.messages.clear();
-  SayPasswordSettingFault();
+  SayPasswordSettingFault(kSalpoSettingTexts);
   return Fake.messages.empty() ? "" : Fake.messages[0].second;
 }
 
@@ -170,22 +176,21 @@ TEST_F(Setting, MendNamesTheFaultsFileOrFolderAndTheCompanion) {
     SetUp();
     FakeSetting.places = {{c.state, "", "/k"}};
     EXPECT_FALSE(LoadPasswordSetting());
-    SayPasswordSettingMend();
+    SayPasswordSettingMend(kSalpoSettingTexts);
     ASSERT_EQ(Fake.messages.size(), 2u) << c.mend;
     EXPECT_EQ(Fake.messages[0], (std::pair<int, std::string>(2, c.mend)));
     EXPECT_EQ(Fake.messages[1], (std::pair<int, std::string>(2, again)));
   }
   SetUp();
   EXPECT_TRUE(LoadPasswordSetting());
-  SayPasswordSettingMend();
+  SayPasswordSettingMend(kSalpoSettingTexts);
   EXPECT_TRUE(Fake.messages.empty()) << "nothing to mend";
 }
 
 TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
   Str255 where;
   const std::string password = "UUSI\x8E";
-  ASSERT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>(password.data()),
-                                 static_cast<int>(password.size()), where), 0);
+  ASSERT_EQ(Store(password, where), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(where.text), where.len), "oma");
   EXPECT_EQ(FakeSetting.replaced, kHeader + FakeHash(password, "n3w") + "\n");
   EXPECT_TRUE(Fake.messages.empty());
@@ -194,14 +199,13 @@ TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
 
   FakeSetting.replaced.clear();
   for (const std::string& bad : {std::string(""), std::string("A\0B", 3)}) {
-    EXPECT_NE(StorePasswordSetting(reinterpret_cast<const uint8_t*>(bad.data()),
-                                   static_cast<int>(bad.size()), where), 0);
+    EXPECT_NE(Store(bad, where), 0);
     EXPECT_EQ(FakeSetting.replaced, "") << "nothing replaced";
   }
 
   FakeSetting.tighten = true;
   FakeSetting.replaceError = kErrDiskFull;
-  EXPECT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>("X"), 1, where), kErrDiskFull);
+  EXPECT_EQ(Store("X", where), kErrDiskFull);
   ASSERT_EQ(Fake.messages.size(), 1u);
   EXPECT_EQ(Fake.messages[0].first, 1) << "the tightening is said on standard output";
 }
