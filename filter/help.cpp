@@ -3,8 +3,6 @@
 // characters, so that every explanation begins in column 32.
 #include "filter/help.h"
 
-#include "platform/system.h"
-
 static constexpr char kNotice1[] = "LASU  -  kirjoitinsuodin HP:n laserkirjoittimille";
 static constexpr char kNotice2[] = "Tekij\x84noikeus (C) Kehitystiimi 1990";
 static constexpr char kNotice3[] = "Ohjelmaa saa k\x84ytt\x84\x84 ja kopioida vapaasti, kunhan t\x84m\x84";

@@ -1,6 +1,8 @@
 // Lines for a person: put together here, written by the backend.
 #include "platform/system.h"
 
+#include "platform/backend.h"
+
 void Say(int handle, const char* text, const uint8_t* more, int moreLength) {
   uint8_t line[kMessageMost];
   int n = 0;

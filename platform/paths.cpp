@@ -2,7 +2,6 @@
 #include "platform/paths.h"
 
 #include "platform/backend.h"
-#include "platform/cp437.h"
 #include "platform/query.h"
 
 // DOS names are short strings; a POSIX name may take all the room there is.

@@ -3,7 +3,6 @@
 #include "platform/query.h"
 
 #include "platform/backend.h"
-#include "platform/cp437.h"
 
 int32_t FreeMemory() {
   constexpr int64_t kMost = 655360;  // the most a program's working memory had

@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/secret.h"
 #include "platform/system.h"
 

@@ -37,9 +37,10 @@ struct SettingNames {
 };
 extern const SettingNames kSettingNames;
 
-// The backend's half: the places, one small file read and replaced, and the
-// hash. The rules over them (which place counts, the file's lines, what the
-// password may hold, the comparison) are the core's.
+// The backend's half (platform/backend.h) is the places, one small file
+// read and replaced, and the hash. The rules over them (which place counts,
+// the file's lines, what the password may hold, the comparison) are the
+// core's.
 
 // What a place gives. Every value after kSettingOpen is a fault of the place:
 // the setting is unusable, and no later place is looked at.
@@ -84,27 +85,3 @@ struct SettingTexts {
   const char* mend[kSettingStates];
   const char* mendOther;
 };
-
-// Opens place k (from 0) of the search order for SysReadSetting, naming it in
-// where; on a fault, where names the file or folder at fault.
-SettingState SysOpenSetting(int k, Str255& where);
-// Up to n more bytes of the open setting: 0 with *got of them (0 at the
-// end), or the error number.
-int SysReadSetting(uint8_t* bytes, int n, int* got);
-// Closes what SysOpenSetting opened.
-void SysCloseSetting();
-// Replaces the user's own setting by the text (lines ending in LF, written
-// with this system's line end) in one step, so that no reader ever sees a
-// part of it; where names the file. *tightened when the file's folder was
-// open to others' writing and no longer is. 0, or the error number.
-int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened);
-// True when the line (*n bytes, NUL-ended, in a buffer of 256) is one
-// complete hash of a method this system computes: method, cost, salt and the
-// whole hash part. It may bring the line into the form SysHashPassword
-// writes (*n then tells the new length).
-bool SysHashUsable(char* line, int* n);
-// The hash of the password's bytes (n > 0, no byte 0) as a setting's line,
-// NUL-ended in out: with the method, cost and salt of like (a usable line),
-// or with a fresh salt when like is null. Its length, or 0 when the system
-// cannot compute it.
-int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap);

@@ -2,6 +2,7 @@
 // reached only through SysWrite and SysRead.
 #include "platform/textstream.h"
 
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/system.h"
 

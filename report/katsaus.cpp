@@ -6,6 +6,7 @@
 // line; the first failure ends the report with a runtime error.
 #include "report/katsaus.h"
 
+#include "platform/backend.h"
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/textstream.h"

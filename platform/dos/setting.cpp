@@ -8,6 +8,7 @@
 // them.
 #include "platform/setting.h"
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/sha256.h"
 #include "platform/hashline.h"

@@ -4,6 +4,7 @@
 // 23h, 24h and 1Bh taken over and given back on every way out.
 #include "platform/system.h"
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/secret.h"
 

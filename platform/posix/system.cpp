@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 #include "platform/secret.h"
 #include "platform/words.h"

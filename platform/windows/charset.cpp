@@ -1,6 +1,7 @@
 // Text between Windows and code page 437. The system's own texts are UTF-16;
 // narrow texts handed to these functions are UTF-8.
 #include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/windows/windows.h"
 
 void WideToCp437(const wchar_t* text, int n, Str255& out) {

@@ -16,6 +16,7 @@
 #include <bcrypt.h>
 // clang-format on
 
+#include "platform/backend.h"
 #include "platform/hashline.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"

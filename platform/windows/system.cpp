@@ -7,6 +7,7 @@
 #include <winternl.h>
 // clang-format on
 
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/secret.h"
 #include "platform/windows/windows.h"
