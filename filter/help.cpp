@@ -3,7 +3,6 @@
 // characters, so that every explanation begins in column 32.
 #include "filter/help.h"
 
-#include "platform/system.h"
 #include "version.h"
 
 static constexpr char kNotice1[] = "LASU  -  kirjoitinsuodin HP:n laserkirjoittimille";

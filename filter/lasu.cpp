@@ -75,11 +75,6 @@ static const ErrorText kErrorTexts[] = {
 };
 static const char kUnknownError[] = "tuntematon virhe";
 
-static void AppendNumber(uint8_t* line, int* n, int value) {
-  if (value >= 10) AppendNumber(line, n, value / 10);
-  line[(*n)++] = static_cast<uint8_t>('0' + value % 10);
-}
-
 // "LASU: tulostus keskeytyi, virhe 101: levy on täynnä" (or "luku
 // keskeytyi" for the input) on standard error, then the end with the error
 // number; what the output buffer still holds is dropped.
@@ -88,8 +83,7 @@ static void Stopped(const char* lead, int err) {
   for (const ErrorText& e : kErrorTexts)
     if (e.err == err) text = e.text;
   uint8_t line[128];
-  int n = 0;
-  AppendNumber(line, &n, err);
+  int n = FormatWhole(static_cast<uint64_t>(err), reinterpret_cast<char*>(line));
   line[n++] = ':';
   line[n++] = ' ';
   for (; *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);

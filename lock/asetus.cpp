@@ -2,13 +2,13 @@
 // password twice on the terminal without showing it, normalises it as SALPO
 // does (code page 437, UpCaseStr) and stores its hash as the user's setting,
 // which SALPO then uses when it is started without a password.
+#include "lock/settingtexts.h"
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
-#include "platform/textstream.h"
 #include "platform/words.h"
 #include "version.h"
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   Wipe(&Second, sizeof Second);
   if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
-  if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0) {
+  if (StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where) != 0) {
     if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
     Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
   }
@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     StrAppendText(line, kRefusedWhy);
     Say(2, "", line.text, line.len);
     if (loaded) Say(2, kOtherSetting);
-    SayPasswordSettingFault();
-    SayPasswordSettingMend();
+    SayPasswordSettingFault(kSalpoSettingTexts);
+    SayPasswordSettingMend(kSalpoSettingTexts);
     EndProgram(kExitRefused);
   }
   Say(1, kSaved, Where.text, Where.len);

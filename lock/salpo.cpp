@@ -7,6 +7,7 @@
 // characters alone count.
 #include "lock/salpo.h"
 
+#include "lock/settingtexts.h"
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
@@ -145,7 +146,6 @@ static_assert(sizeof kUseOwn - 1 == 70 && sizeof kUseGiven - 1 == 70 && sizeof k
 
 static void DrawLockScreen();
 static bool IsPassword(const Str40& typed);
-[[noreturn]] static void Refuse(const char* text, const char* help, int code);
 
 void Salpo() {
   InitScreen();
@@ -164,15 +164,15 @@ void Salpo() {
   HideCommandLine();
   // A quoted password with a blank is two words to the lock: taking the
   // setting instead would lock with a password other than the one given.
-  if (words > 1) Refuse(kTwoWords, nullptr, kExitBadWord);
+  if (words > 1) Fail(kExitBadWord, kTwoWords);
   // A character that code page 437 lacks could only be matched by what
   // stands in for it, never by the key itself, so such a word locks nothing.
-  if (!exact) Refuse(kBadWord, nullptr, kExitBadWord);
+  if (!exact) Fail(kExitBadWord, kBadWord);
   if (!FromSetting) Password = UpCaseStr(Given);
   Wipe(&Given, sizeof Given);
   if (FromSetting && !LoadPasswordSetting()) {
     Say(2, kNoSetting);
-    SayPasswordSettingFault();
+    SayPasswordSettingFault(kSalpoSettingTexts);
     Str255 help;
     StrAssignText(help, kNoSettingHelp);
     StrAppendText(help, kSettingNames.companion);
@@ -180,8 +180,8 @@ void Salpo() {
     Fail(kExitNoSetting, "", help.text, help.len);
   }
   const ConsoleTake take = BreakKeyOff();
-  if (take == kConsoleInBackground) Refuse(kInBackground, nullptr, kExitNoTerminal);
-  if (take != kConsoleTaken) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
+  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {
     ClearScreen();
@@ -248,10 +248,4 @@ static void DrawLockScreen() {
 static bool IsPassword(const Str40& typed) {
   if (FromSetting) return PasswordSettingMatches(typed.text, typed.len);
   return StrEqual(typed, Password);
-}
-
-static void Refuse(const char* text, const char* help, int code) {
-  if (help == nullptr) Fail(code, text);
-  Say(2, text);
-  Fail(code, help);
 }

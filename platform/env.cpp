@@ -3,7 +3,6 @@
 // the entries one after another; the walk goes back to the first only when
 // an earlier entry is asked for, so listing them all costs one walk.
 #include "platform/backend.h"
-#include "platform/cp437.h"
 #include "platform/query.h"
 
 static int32_t WalkAt = 0;               // the entries the walk has passed

@@ -149,6 +149,75 @@ static bool NearDigits(uint64_t mantissa, int power, char* digit, int* count, in
   return true;
 }
 
+// The exact decimal digits of mantissa * 2^power (as mantissa * 2^power, or
+// mantissa * 5^-power with the decimal point -power places from the end):
+// from NearDigits where it reaches, or all of them as a big number.
+static void ExactDigits(uint64_t mantissa, int power, char* digit, int* count, int* exponent,
+                        bool* rest) {
+  if (NearDigits(mantissa, power, digit, count, exponent, rest)) return;
+  Big big;
+  big.n = 0;
+  for (uint64_t m = mantissa; m != 0; m /= kLimb) big.limb[big.n++] = static_cast<uint32_t>(m % kLimb);
+  int fraction = 0;  // digits after the decimal point
+  for (; power >= 29; power -= 29) Multiply(big, uint32_t{1} << 29);
+  if (power > 0) Multiply(big, uint32_t{1} << power);
+  for (; power <= -13; power += 13, fraction += 13) Multiply(big, 1220703125);  // 5^13
+  for (; power < 0; power++, fraction++) Multiply(big, 5);
+  *count = Digits(big, digit);
+  *exponent = *count - fraction - 1;
+  *rest = false;  // every digit is there
+}
+
+// Twelve significant digits of the count digits, to nearest; a tie goes to
+// the even digit. A carry into a thirteenth digit moves the exponent up.
+static uint64_t Round12(const char* digit, int count, bool rest, int* exponent) {
+  uint64_t m = 0;
+  for (int i = 0; i < 12; i++) m = m * 10 + static_cast<uint64_t>(i < count ? digit[i] - '0' : 0);
+  if (count > 12) {
+    bool above = digit[12] > '5' || (digit[12] == '5' && rest);
+    if (digit[12] == '5')
+      for (int i = 13; i < count && !above; i++) above = digit[i] != '0';
+    const bool tie = digit[12] == '5' && !above;
+    if (above || (tie && m % 2 == 1)) m++;
+    if (m == 1000000000000) {
+      m /= 10;
+      (*exponent)++;
+    }
+  }
+  return m;
+}
+
+// The magnitude with one decimal into number: from the twelve digits m
+// (m's first digit at 10^exponent), or beyond 64 bits of tenths from the
+// exact digits' whole part (wholeDigits of them). Its length; 0 when the
+// value rounds to nothing.
+static int WithOneDecimal(const char* digit, int wholeDigits, uint64_t m, int exponent,
+                          char* number) {
+  int k = 0;
+  if (exponent > 16) {
+    // Beyond 64 bits of tenths the value is a whole number far from any
+    // percentage: all its digits, then ".0".
+    for (int i = 0; i < wholeDigits; i++) number[k++] = digit[i];
+    number[k++] = '.';
+    number[k++] = '0';
+    return k;
+  }
+  uint64_t tenths = 0;  // 10 - exponent > 12: below 0.05 even with every digit nine
+  if (exponent >= 10) {
+    tenths = m;
+    for (int i = 0; i < exponent - 10; i++) tenths *= 10;
+  } else if (10 - exponent <= 12) {
+    uint64_t p = 1;
+    for (int i = 0; i < 10 - exponent; i++) p *= 10;
+    tenths = (m + p / 2) / p;
+  }
+  if (tenths == 0) return 0;
+  k = FormatWhole(tenths / 10, number);
+  number[k++] = '.';
+  number[k++] = static_cast<char>('0' + tenths % 10);
+  return k;
+}
+
 int FormatFixed1(DoubleBits value, char* out) {
   const uint64_t bits = value.bits;
   const bool negative = (bits >> 63) != 0;
@@ -164,69 +233,21 @@ int FormatFixed1(DoubleBits value, char* out) {
     memcpy(out, "0.0", 3);
     return 3;
   }
-  // |value| = mantissa * 2^power exactly; as digits: mantissa * 2^power, or
-  // mantissa * 5^-power with the decimal point -power places from the end.
-  int power = biased == 0 ? -1074 : biased - 1075;
+  // |value| = mantissa * 2^power exactly.
+  const int power = biased == 0 ? -1074 : biased - 1075;
   if (biased != 0) mantissa |= uint64_t{1} << 52;
   char digit[900];
   int count = 0;
   int exponent = 0;  // of the first digit: value = d.ddd * 10^exponent
   bool rest = false;  // a non-zero digit beyond digit[count - 1]
-  if (!NearDigits(mantissa, power, digit, &count, &exponent, &rest)) {
-    Big big;
-    big.n = 0;
-    for (uint64_t m = mantissa; m != 0; m /= kLimb) big.limb[big.n++] = static_cast<uint32_t>(m % kLimb);
-    int fraction = 0;  // digits after the decimal point
-    for (; power >= 29; power -= 29) Multiply(big, uint32_t{1} << 29);
-    if (power > 0) Multiply(big, uint32_t{1} << power);
-    for (; power <= -13; power += 13, fraction += 13) Multiply(big, 1220703125);  // 5^13
-    for (; power < 0; power++, fraction++) Multiply(big, 5);
-    count = Digits(big, digit);
-    exponent = count - fraction - 1;
-  }
-
+  ExactDigits(mantissa, power, digit, &count, &exponent, &rest);
   const int wholeDigits = exponent + 1;  // before the rounding can carry
-
-  // Twelve significant digits, to nearest; a tie goes to the even digit.
-  uint64_t m = 0;
-  for (int i = 0; i < 12; i++) m = m * 10 + static_cast<uint64_t>(i < count ? digit[i] - '0' : 0);
-  if (count > 12) {
-    bool above = digit[12] > '5' || (digit[12] == '5' && rest);
-    if (digit[12] == '5')
-      for (int i = 13; i < count && !above; i++) above = digit[i] != '0';
-    const bool tie = digit[12] == '5' && !above;
-    if (above || (tie && m % 2 == 1)) m++;
-    if (m == 1000000000000) {
-      m /= 10;
-      exponent++;
-    }
-  }
-
+  const uint64_t m = Round12(digit, count, rest, &exponent);
   char number[400];
-  int k = 0;
-  if (exponent > 16) {
-    // Beyond 64 bits of tenths the value is a whole number far from any
-    // percentage: all its digits, then ".0".
-    for (int i = 0; i < wholeDigits; i++) number[k++] = digit[i];
-    number[k++] = '.';
-    number[k++] = '0';
-  } else {
-    uint64_t tenths = 0;  // 10 - exponent > 12: below 0.05 even with every digit nine
-    if (exponent >= 10) {
-      tenths = m;
-      for (int i = 0; i < exponent - 10; i++) tenths *= 10;
-    } else if (10 - exponent <= 12) {
-      uint64_t p = 1;
-      for (int i = 0; i < 10 - exponent; i++) p *= 10;
-      tenths = (m + p / 2) / p;
-    }
-    if (tenths == 0) {
-      memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
-      return 3;
-    }
-    k = FormatWhole(tenths / 10, number);
-    number[k++] = '.';
-    number[k++] = static_cast<char>('0' + tenths % 10);
+  const int k = WithOneDecimal(digit, wholeDigits, m, exponent, number);
+  if (k == 0) {
+    memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
+    return 3;
   }
   if (negative) out[n++] = '-';
   memcpy(out + n, number, static_cast<size_t>(k));

@@ -1,6 +1,9 @@
 // The PBKDF2-SHA256 setting line, read and written.
 #include "platform/hashline.h"
 
+#include "platform/secret.h"
+#include "platform/textstream.h"
+
 static const char kMethod[] = "$pbkdf2-sha256$";
 
 static int Hex(char c) {
@@ -45,14 +48,47 @@ static void PutHex(char*& s, const uint8_t* bytes, int n) {
 int FormatPbkdf2Line(uint32_t rounds, const uint8_t* salt, const uint8_t* hash, char* out) {
   char* s = out;
   for (const char* m = kMethod; *m != 0;) *s++ = *m++;
-  char digits[12];
-  int k = 0;
-  for (uint32_t r = rounds; r != 0; r /= 10) digits[k++] = static_cast<char>('0' + r % 10);
-  while (k > 0) *s++ = digits[--k];
+  s += FormatWhole(rounds, s);
   *s++ = '$';
   PutHex(s, salt, kPbkdf2SaltBytes);
   *s++ = '$';
   PutHex(s, hash, kPbkdf2HashBytes);
   *s = 0;
   return static_cast<int>(s - out);
+}
+
+bool Pbkdf2LineUsable(char* line, int* n) {
+  uint32_t rounds;
+  uint8_t salt[kPbkdf2SaltBytes], hash[kPbkdf2HashBytes];
+  if (!ParsePbkdf2Line(line, *n, &rounds, salt, hash)) return false;
+  *n = FormatPbkdf2Line(rounds, salt, hash, line);
+  return true;
+}
+
+int MakePbkdf2Line(const uint8_t* text, int n, const char* like, uint32_t newRounds,
+                   Pbkdf2Salt makeSalt, Pbkdf2Derive derive, char* out, int cap) {
+  uint32_t rounds = newRounds;
+  uint8_t salt[kPbkdf2SaltBytes], hash[kPbkdf2HashBytes];
+  if (n <= 0 || cap < kPbkdf2LineRoom) return 0;
+  if (like != nullptr) {
+    int len = 0;
+    while (like[len] != 0) len++;
+    if (!ParsePbkdf2Line(like, len, &rounds, salt, hash)) return 0;
+  } else if (!makeSalt(salt)) {
+    return 0;
+  }
+  if (!derive(text, n, salt, rounds, hash)) return 0;
+  const int len = FormatPbkdf2Line(rounds, salt, hash, out);
+  Wipe(hash, sizeof hash);
+  return len;
+}
+
+int WithCrLf(const uint8_t* text, int n, uint8_t* out, int cap) {
+  int size = 0;
+  for (int i = 0; i < n; i++) {
+    if (size + 2 > cap) return -1;
+    if (text[i] == '\n') out[size++] = '\r';
+    out[size++] = text[i];
+  }
+  return size;
 }

@@ -1,11 +1,13 @@
 // Lines for a person: put together here, written by the backend.
 #include "platform/system.h"
 
+#include "platform/backend.h"
+
 void Say(int handle, const char* text, const uint8_t* more, int moreLength) {
-  uint8_t line[512];
+  uint8_t line[kMessageMost];
   int n = 0;
-  for (; *text != 0 && n < 510; text++) line[n++] = static_cast<uint8_t>(*text);
-  for (int i = 0; i < moreLength && n < 510; i++) line[n++] = more[i];
+  for (; *text != 0 && n < kMessageMost; text++) line[n++] = static_cast<uint8_t>(*text);
+  for (int i = 0; i < moreLength && n < kMessageMost; i++) line[n++] = more[i];
   SysMessage(handle, line, n);
 }
 

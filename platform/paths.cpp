@@ -2,7 +2,6 @@
 #include "platform/paths.h"
 
 #include "platform/backend.h"
-#include "platform/cp437.h"
 #include "platform/query.h"
 
 // DOS names are short strings; a POSIX name may take all the room there is.
@@ -66,10 +65,9 @@ static int AfterLastDotDot(const PathDialect& d, const SysPath& name) {
   return last;
 }
 
-void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
-                  SysPath& out) {
-  // First pass: drive, directory, the rest of the name.
-  uint8_t* buf = Work;
+// The expansion's first pass: the drive, the directory, then the rest of
+// the name, into buf; its length.
+static int FullName(const PathDialect& d, const PathProbe& p, const SysPath& name, uint8_t* buf) {
   int n = 0, k = 0, drive = 0;
   // Where ".." is the parent of what the system finds (a link to a folder
   // elsewhere leads out of it), the name up to its last ".." is resolved by
@@ -109,10 +107,13 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
     }
   }
   for (int i = k; i < name.len; i++) buf[n++] = name.text[i];
+  return n;
+}
 
-  // Second pass: case, then "." and ".." folded whenever a separator or the
-  // end is reached.
-  uint8_t* res = Folded;
+// The expansion's second pass over the n bytes of buf: case, then "." and
+// ".." folded whenever a separator or the end is reached, into res; its
+// length.
+static int FoldName(const PathDialect& d, const uint8_t* buf, int n, uint8_t* res) {
   int m = 0;
   const uint8_t sep = d.separator;
   for (int i = 0; i <= n; i++) {
@@ -134,7 +135,14 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
     }
   }
   if (AtRoot(d, res, m)) res[m++] = sep;
-  SysAssign(out, res, m < d.longest ? m : d.longest);
+  return m;
+}
+
+void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
+                  SysPath& out) {
+  const int n = FullName(d, p, name, Work);
+  const int m = FoldName(d, Work, n, Folded);
+  SysAssign(out, Folded, m < d.longest ? m : d.longest);
 }
 
 // The system's own path functions: the rules above over its dialect and
@@ -155,24 +163,4 @@ void ExpandPath(const SysPath& name, Str255& out) {
   SysPath full;
   ExpandPathIn(SystemPaths, kSystemProbe, name, full);
   SystemToCp437(reinterpret_cast<const char*>(full.text), full.len, out);
-}
-
-// The drive's root form ("C:\" or "/"), then its directory, cut to the
-// capacity; a drive that cannot be read keeps the root form alone.
-void CurrentDirectory(uint8_t drive, int capacity, Str255& out) {
-  const PathDialect& d = SystemPaths;
-  const int n = drive == 0 ? SysCurrentDrive() : drive;
-  StrClear(out);
-  if (d.drives) {
-    StrAppend(out, static_cast<uint8_t>(64 + n));
-    StrAppend(out, ':');
-  }
-  StrAppend(out, d.separator);
-  SysPath dir;
-  if (SysDriveDirectory(n, dir)) {
-    Str255 shown;
-    SystemToCp437(reinterpret_cast<const char*>(dir.text), dir.len, shown);
-    StrAppendStr(out, shown);
-  }
-  if (out.len > capacity) out.len = static_cast<uint8_t>(capacity < 0 ? 0 : capacity);
 }

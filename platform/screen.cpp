@@ -1,5 +1,4 @@
-// The rules on two measurements of the backend: the screen size, measured
-// once at the start and kept in the PC's form, and the free memory's cap.
+// The screen's size, measured once at the start and kept in the PC's form.
 #include "platform/backend.h"
 #include "platform/query.h"
 
@@ -20,9 +19,3 @@ void InitScreen() {
 
 uint16_t ScreenColumns() { return static_cast<uint16_t>((ScreenMax & 0xFF) + 1); }
 uint16_t ScreenRows() { return static_cast<uint16_t>((ScreenMax >> 8) + 1); }
-
-int32_t FreeMemory() {
-  constexpr int64_t kMost = 655360;  // the most a program's working memory had
-  const int64_t avail = SysAvailableMemory();
-  return static_cast<int32_t>(avail < kMost ? avail : kMost);
-}

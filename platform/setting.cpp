@@ -13,12 +13,14 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/secret.h"
 #include "platform/system.h"
 
 constexpr uint32_t kMaxFile = 65536;
 constexpr int kLineCap = 255;  // longer than any hash line the backends write
 constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
+constexpr int kHeaderMost = 80;  // of the file's first line, its LF included
 
 static char Hash[kLineCap + 1];  // the loaded setting's hash line, NUL-ended
 static int HashLen = 0;
@@ -26,120 +28,88 @@ static bool Loaded = false;
 static SettingState Fault = kSettingPastLast;  // why the last load found none
 static Str255 FaultWhere;
 
-static const char kHeader[] = "# SALPO: salasanan tiiviste (salpo-asetus)\n";
-static const char kTightened[] =
-    "Asetuskansioon saivat kirjoittaa muutkin; nyt siihen saa kirjoittaa vain omistaja.";
-
-// The line for each fault, in code page 437; the file or folder follows.
-static const char* const kFaultText[] = {
-    nullptr,  // kSettingOpen
-    nullptr,  // kSettingAbsent
-    "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n.",
-    "SALPO: asetusta ei voi lukea: ",
-    "SALPO: asetus ei ole tavallinen tiedosto: ",
-    "SALPO: asetuksen symbolinen linkki ei johda mihink\x84\x84n: ",
-    "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-    "SALPO: muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: ",
-    "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-    "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
-    "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
-    "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
-    " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
-    "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
-    "SALPO: asetustiedostossa on tavu 0: ",
-    "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
-    "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ",
-    "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
-    "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-    "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-};
-static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingFolderGroupWritable + 1);
-
 static bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The scan of the file's lines, kept between the bytes.
+struct LineScan {
+  char line[kLineCap];  // the line's text so far, blanks before it left out
+  int len;
+  bool overlong;  // the line went on past kLineCap
+  bool found;     // a hash line has been taken
+  enum { kBlanks, kComment, kText } kind;  // of the line so far
+};
+
+// One read request of the open file into chunk; the first is topped up so
+// that a byte-order mark is seen whole. False when the system refused.
+static bool ReadChunk(bool first, uint8_t* chunk, int cap, int* got) {
+  *got = 0;
+  if (SysReadSetting(chunk, cap, got) != 0) return false;
+  while (first && *got > 0 && *got < 3) {
+    int more = 0;
+    if (SysReadSetting(chunk + *got, cap - *got, &more) != 0) return false;
+    if (more == 0) break;
+    *got += more;
+  }
+  return true;
+}
+
+// One byte of the text into the scan; at a line's end a hash line is taken
+// into Hash. kSettingOpen to go on, or the fault.
+static SettingState TakeByte(LineScan& s, uint8_t c) {
+  if (c == 0) return kSettingZeroByte;
+  if (c == '\n') {
+    if (s.kind == LineScan::kText) {
+      if (s.found) return kSettingTwoHashes;
+      s.found = true;
+      while (s.len > 0 && Blank(static_cast<uint8_t>(s.line[s.len - 1]))) s.len--;
+      if (s.overlong) return kSettingBadHash;
+      memcpy(Hash, s.line, static_cast<size_t>(s.len));
+      HashLen = s.len;
+    }
+    s.kind = LineScan::kBlanks;
+    s.len = 0;
+    s.overlong = false;
+  } else if (s.kind == LineScan::kBlanks && c == '#') {
+    s.kind = LineScan::kComment;
+  } else if (s.kind != LineScan::kComment && !(s.kind == LineScan::kBlanks && Blank(c))) {
+    s.kind = LineScan::kText;
+    if (s.len < kLineCap) s.line[s.len++] = static_cast<char>(c);
+    else s.overlong = true;
+  }
+  return kSettingOpen;
+}
 
 // Reads the open file to its end and takes its one hash line into Hash.
 static SettingState ReadHashLine() {
   static const uint8_t kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
   uint8_t chunk[128];
-  char line[kLineCap];
-  int len = 0;
-  bool overlong = false, found = false;
-  enum { kBlanks, kComment, kText } kind = kBlanks;  // of the line so far
+  LineScan scan = {};
+  scan.kind = LineScan::kBlanks;
   uint32_t total = 0;
   HashLen = 0;
   for (bool first = true, done = false; !done; first = false) {
     int got = 0;
-    if (SysReadSetting(chunk, sizeof chunk, &got) != 0) return kSettingUnreadable;
-    // The first read is topped up so that a byte-order mark is seen whole.
-    while (first && got > 0 && got < 3) {
-      int more = 0;
-      if (SysReadSetting(chunk + got, static_cast<int>(sizeof chunk) - got, &more) != 0)
-        return kSettingUnreadable;
-      if (more == 0) break;
-      got += more;
-    }
+    if (!ReadChunk(first, chunk, sizeof chunk, &got)) return kSettingUnreadable;
     total += static_cast<uint32_t>(got);
     if (total > kMaxFile) return kSettingTooBig;
     int i = first && got >= 3 && memcmp(chunk, kByteOrderMark, 3) == 0 ? 3 : 0;
     const void* stop = memchr(chunk + i, kEndOfText, static_cast<size_t>(got - i));
     if (stop != nullptr) got = static_cast<int>(static_cast<const uint8_t*>(stop) - chunk);
     done = got == 0 || stop != nullptr;
-    for (;; i++) {
-      const bool end = i == got;
-      if (end && !done) break;
-      const uint8_t c = end ? '\n' : chunk[i];
-      if (c == 0) return kSettingZeroByte;
-      if (c == '\n') {
-        if (kind == kText) {
-          if (found) return kSettingTwoHashes;
-          found = true;
-          while (len > 0 && Blank(static_cast<uint8_t>(line[len - 1]))) len--;
-          if (overlong) return kSettingBadHash;
-          memcpy(Hash, line, static_cast<size_t>(len));
-          HashLen = len;
-        }
-        kind = kBlanks;
-        len = 0;
-        overlong = false;
-        if (end) break;
-      } else if (kind == kBlanks && c == '#') {
-        kind = kComment;
-      } else if (kind != kComment && !(kind == kBlanks && Blank(c))) {
-        kind = kText;
-        if (len < kLineCap) line[len++] = static_cast<char>(c);
-        else overlong = true;
-      }
+    for (; i < got; i++) {
+      const SettingState s = TakeByte(scan, chunk[i]);
+      if (s != kSettingOpen) return s;
     }
   }
-  if (!found) return kSettingNoHash;
+  // The text is taken as ending in one more '\n' than it has, so that a
+  // last line without its line end (or one cut by Ctrl-Z) counts as well.
+  const SettingState s = TakeByte(scan, '\n');
+  if (s != kSettingOpen) return s;
+  if (!scan.found) return kSettingNoHash;
   Hash[HashLen] = 0;
   if (!SysHashUsable(Hash, &HashLen) || HashLen <= 0 || HashLen > kLineCap) return kSettingBadHash;
   Hash[HashLen] = 0;
   return kSettingOpen;
-}
-
-// How to mend each fault, the file or folder following; null where only the
-// general advice fits.
-static const char* MendText(SettingState s) {
-  switch (s) {
-    case kSettingFolderWritable:
-    case kSettingFolderGroupWritable:
-      return "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
-    case kSettingWritable:
-    case kSettingGroupWritable:
-      return "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
-    case kSettingFolderNotOwned:
-    case kSettingNotOwned:
-      return "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
-             "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
-             "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
-    case kSettingNotFolder:
-    case kSettingNotFile:
-    case kSettingLinkNowhere:
-      return "Korjaus: poista tai korjaa ";
-    default:
-      return "Korjaus: tarkista ";
-  }
 }
 
 bool LoadPasswordSetting() {
@@ -159,26 +129,27 @@ bool LoadPasswordSetting() {
   }
 }
 
-void SayPasswordSettingFault() {
-  if (Loaded || Fault >= sizeof kFaultText / sizeof kFaultText[0] || kFaultText[Fault] == nullptr)
-    return;
+void SayPasswordSettingFault(const SettingTexts& texts) {
+  if (Loaded || Fault >= kSettingStates || texts.fault[Fault] == nullptr) return;
   if (Fault != kSettingNoConfigFolder) {
-    Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+    Say(2, texts.fault[Fault], FaultWhere.text, FaultWhere.len);
     return;
   }
   Str255 line;
-  StrAssignText(line, "SALPO: ");
+  StrAssignText(line, texts.program);
   StrAppendText(line, kSettingNames.configVariable);
-  StrAppendText(line, kFaultText[Fault]);
+  StrAppendText(line, texts.fault[Fault]);
   StrAppendStr(line, FaultWhere);
   Say(2, "", line.text, line.len);
 }
 
-void SayPasswordSettingMend() {
+void SayPasswordSettingMend(const SettingTexts& texts) {
   if (Loaded || Fault == kSettingPastLast) return;
-  if (FaultWhere.len > 0) Say(2, MendText(Fault), FaultWhere.text, FaultWhere.len);
+  const char* mend = Fault < kSettingStates ? texts.mend[Fault] : nullptr;
+  if (FaultWhere.len > 0)
+    Say(2, mend != nullptr ? mend : texts.mendOther, FaultWhere.text, FaultWhere.len);
   Str255 line;
-  StrAssignText(line, "Aseta salasana sitten uudelleen ohjelmalla ");
+  StrAssignText(line, texts.again);
   StrAppendText(line, kSettingNames.companion);
   StrAppend(line, '.');
   Say(2, "", line.text, line.len);
@@ -203,12 +174,13 @@ bool PasswordSettingMatches(const uint8_t* text, int n) {
   return differ == 0;
 }
 
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
+int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where) {
   StrClear(where);
   if (!Sound(text, n)) return kErrGeneral;
-  uint8_t file[sizeof kHeader + kLineCap + 2];
-  int len = static_cast<int>(sizeof kHeader - 1);
-  memcpy(file, kHeader, static_cast<size_t>(len));
+  uint8_t file[kHeaderMost + kLineCap + 2];
+  int len = 0;
+  while (texts.header[len] != 0 && len < kHeaderMost) len++;
+  memcpy(file, texts.header, static_cast<size_t>(len));
   char* line = reinterpret_cast<char*>(file + len);
   const int m = SysHashPassword(text, n, nullptr, line, kLineCap + 1);
   if (m <= 0 || m > kLineCap) return kErrGeneral;
@@ -217,6 +189,6 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   bool tightened = false;
   const int err = SysReplaceSetting(file, len, where, &tightened);
   Wipe(file, sizeof file);
-  if (tightened) Say(1, kTightened);
+  if (tightened) Say(1, texts.tightened);
   return err;
 }

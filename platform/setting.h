@@ -10,23 +10,20 @@
 // anything is the setting. False when that one is unusable (SayPasswordSetting-
 // Fault tells why), or when no place holds a setting at all.
 bool LoadPasswordSetting();
+struct SettingTexts;
 // Says on standard error why the last LoadPasswordSetting found no usable
 // setting, naming the file or folder at fault.
-void SayPasswordSettingFault();
+void SayPasswordSettingFault(const SettingTexts& texts);
 // True when the normalised text is the password of the loaded setting. An
 // empty text, or one holding the byte 0, never is.
 bool PasswordSettingMatches(const uint8_t* text, int n);
 // Says on standard error how to mend what the last LoadPasswordSetting
 // found at fault, and that the password is then to be set again.
-void SayPasswordSettingMend();
+void SayPasswordSettingMend(const SettingTexts& texts);
 // Makes the normalised text the user's own setting, replacing the old one in
-// one step; where names the file (empty when no file could be named). 0, or
-// the system's error number.
-int StorePasswordSetting(const uint8_t* text, int n, Str255& where);
-
-// Blanks the program's command-line words in the process's own memory, so
-// that other users of the machine no longer see them.
-void HideCommandLine();
+// one step, with the texts' header line first; where names the file (empty
+// when no file could be named). 0, or the system's error number.
+int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where);
 
 // The system's own names in what the programs tell of the setting, in
 // code page 437; each backend defines them. The sentences are the core's
@@ -40,9 +37,10 @@ struct SettingNames {
 };
 extern const SettingNames kSettingNames;
 
-// The backend's half: the places, one small file read and replaced, and the
-// hash. The rules over them (which place counts, the file's lines, what the
-// password may hold, the comparison) are the core's.
+// The backend's half (platform/backend.h) is the places, one small file
+// read and replaced, and the hash. The rules over them (which place counts,
+// the file's lines, what the password may hold, the comparison) are the
+// core's.
 
 // What a place gives. Every value after kSettingOpen is a fault of the place:
 // the setting is unusable, and no later place is looked at.
@@ -67,28 +65,23 @@ enum SettingState : uint8_t {
   kSettingTwoHashes,      // more than one line that is not a comment
   kSettingGroupWritable,  // a group not the user's own private one may write the file
   kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
+  kSettingStates  // not a state: their count
 };
 
-// Opens place k (from 0) of the search order for SysReadSetting, naming it in
-// where; on a fault, where names the file or folder at fault.
-SettingState SysOpenSetting(int k, Str255& where);
-// Up to n more bytes of the open setting: 0 with *got of them (0 at the
-// end), or the error number.
-int SysReadSetting(uint8_t* bytes, int n, int* got);
-// Closes what SysOpenSetting opened.
-void SysCloseSetting();
-// Replaces the user's own setting by the text (lines ending in LF, written
-// with this system's line end) in one step, so that no reader ever sees a
-// part of it; where names the file. *tightened when the file's folder was
-// open to others' writing and no longer is. 0, or the error number.
-int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened);
-// True when the line (*n bytes, NUL-ended, in a buffer of 256) is one
-// complete hash of a method this system computes: method, cost, salt and the
-// whole hash part. It may bring the line into the form SysHashPassword
-// writes (*n then tells the new length).
-bool SysHashUsable(char* line, int* n);
-// The hash of the password's bytes (n > 0, no byte 0) as a setting's line,
-// NUL-ended in out: with the method, cost and salt of like (a usable line),
-// or with a fresh salt when like is null. Its length, or 0 when the system
-// cannot compute it.
-int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap);
+// The words of what is said of the setting, and of its file's first line,
+// in code page 437: the program's own (lock/settingtexts.cpp), handed in.
+// The core puts them together with the names of places and programs.
+struct SettingTexts {
+  const char* header;     // the written file's first line, ending in LF
+  const char* tightened;  // the folder was open to others' writing and no longer is
+  const char* program;    // the program's name, before the variable's in a fault line
+  const char* again;      // to set the password again, the companion's name following
+  // Why no setting was found, for each state (null: nothing to say); the
+  // file or folder follows, or for kSettingNoConfigFolder the program and
+  // the variable's name come first.
+  const char* fault[kSettingStates];
+  // How to mend each fault, the file or folder following; null where only
+  // mendOther, the general advice, fits.
+  const char* mend[kSettingStates];
+  const char* mendOther;
+};

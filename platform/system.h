@@ -1,8 +1,7 @@
-// What the portable core needs of the operating system: the standard
-// handles, the program's start and end, and breaks. One implementation per
-// operating system; the tests link a fake one. Errors come back as this
-// system's own error numbers (101 disk full, 109 pipe closed, ...), 0 meaning
-// success; nothing here throws or prints.
+// The program's start and end, breaks, and lines for a person; the error
+// numbers and handle kinds of the standard handles (platform/backend.h
+// reads and writes them). Errors come back as this system's own error
+// numbers (101 disk full, 109 pipe closed, ...), 0 meaning success.
 #pragma once
 #include <cstdint>
 
@@ -32,24 +31,12 @@ enum HandleKind : uint8_t {
 
 // Records the command line the program was started with.
 void SetProgramStart(int argc, char** argv);
+// Blanks the program's command-line words in the process's own memory, so
+// that other users of the machine no longer see them.
+void HideCommandLine();
 // Closes the program's memory to other processes, the same user's included,
 // and to a core dump, where the system can; the screen lock calls it first.
 void GuardMemory();
-
-// Piece k (from 0) of the command tail, in the system's own bytes: its
-// length, with *bytes pointing at it; -1 past the last piece. The pieces
-// count as one tail with a blank between each two.
-int CommandTailPiece(int k, const uint8_t** bytes);
-
-// 0 and the handle's kind in *kind, or the error number.
-int SysHandleKind(int handle, uint8_t* kind);
-
-// Hands all n bytes to the handle: 0, or the error number of the failure.
-int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n);
-
-// One read request of at most n bytes: 0 with *got bytes (0 at the end), or
-// the error number.
-int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got);
 
 // What the break key (Ctrl-Break, where the keyboard has one) does once
 // TakeOverBreaks has run: end the program as Ctrl-C does, or only be noted.
@@ -73,6 +60,6 @@ void Say(int handle, const char* text, const uint8_t* more = nullptr, int moreLe
 [[noreturn]] void Fail(int code, const char* text, const uint8_t* more = nullptr,
                        int moreLength = 0);
 
-// The backend's half of Say: writes the code page 437 line (without its
-// line end) as the system shows text to a person.
-void SysMessage(int handle, const uint8_t* line, int n);
+// The most bytes of a line for a person, its line end not counted: Say cuts
+// the line there, so the backends need room for no more.
+constexpr int kMessageMost = 510;

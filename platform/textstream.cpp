@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/system.h"
 

@@ -1,8 +1,7 @@
 // Splitting a command tail into words.
 #include "platform/words.h"
 
-#include "platform/cp437.h"
-#include "platform/system.h"
+#include "platform/backend.h"
 
 int CountWordsIn(const uint8_t* tail, int n) {
   int count = 0;

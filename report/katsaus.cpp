@@ -6,6 +6,7 @@
 // line; the first failure ends the report with a runtime error.
 #include "report/katsaus.h"
 
+#include "platform/backend.h"
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
@@ -227,9 +228,9 @@ static void Check(uint16_t place, uint16_t entry) {
   const int err = IoResult(ReportStream);
   if (err == 0) return;
   uint8_t text[] = "Runtime error 000 at 0000:0000.\r\n";
-  text[14] = static_cast<uint8_t>('0' + err / 100 % 10);
-  text[15] = static_cast<uint8_t>('0' + err / 10 % 10);
-  text[16] = static_cast<uint8_t>('0' + err % 10);
+  char digits[20];  // the number's last three digits, after zeros
+  const int k = FormatWhole(static_cast<uint64_t>(err), digits);
+  for (int i = 0; i < k && i < 3; i++) text[16 - i] = static_cast<uint8_t>(digits[k - 1 - i]);
   PutHex4(text + 21, place);
   PutHex4(text + 26, entry);
   for (int i = 0; text[i] != 0; i++) SysWrite(1, ReportStream.kind, text + i, 1);

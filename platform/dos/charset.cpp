@@ -1,5 +1,5 @@
 // Code page 437 is DOS's own character set: nothing is converted.
-#include "platform/cp437.h"
+#include "platform/backend.h"
 
 bool SystemToCp437(const char* text, int n, Str255& out, int most) {
   if (most < 1 || most > 255) most = 255;

@@ -1,5 +1,5 @@
 // The console operations on DOS: the text screen written in its memory
-// (B800h, or B000h in the monochrome mode) in the colour found at the start,
+// (B800h, or B000h in the monochrome mode) in the colour found under the cursor,
 // from where the cursor stands when the program takes the console over (as
 // DOS would write), the cursor and scrolling by the video BIOS, keys by
 // int 16h. Ctrl-Break
@@ -17,6 +17,16 @@ static bool SecondPending = false;
 
 static uint8_t Page() { return FarByte(kBiosData, 0x62); }
 
+// The colour the drawing uses: the one under the cursor when the console is
+// taken, without its blink bit.
+static uint8_t TextColour = 7;
+
+static void ReadTextColour() {
+  DosRegs r = {0x0800, static_cast<uint16_t>(Page() << 8), 0, 0, 0, 0};
+  Int10(r);
+  TextColour = static_cast<uint8_t>((r.ax >> 8) & 0x7F);
+}
+
 ConsoleTake BreakKeyOff() {
   // int 10h 03h: the cursor's row and column, where DOS left them.
   DosRegs r = {0x0300, static_cast<uint16_t>(Page() << 8), 0, 0, 0, 0};
@@ -25,6 +35,7 @@ ConsoleTake BreakKeyOff() {
   Column = r.dx & 0xFF;
   if (Row >= ScreenRows()) Row = ScreenRows() - 1;
   if (Column >= ScreenColumns()) Column = 0;
+  ReadTextColour();
   TakeVector(0x1B, DosIgnore);
   TakeVector(0x23, DosIgnore);
   TakeVector(0x24, DosFailCritical);

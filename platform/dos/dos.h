@@ -38,6 +38,10 @@ inline void FarPutWord(uint16_t seg, uint16_t off, uint16_t v) {
   asm volatile("mov %0, %%fs\n\tmovw %2, %%fs:(%k1)" : : "r"(seg), "r"(uint32_t{off}), "r"(v) : "memory");
 }
 
+// The offset of the program's own memory at p, as DOS and BIOS calls take it
+// (the segment is the program's one).
+inline uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
 // The program's own segment.
 inline uint16_t OwnSegment() {
   uint16_t s;
@@ -72,9 +76,10 @@ void GiveBackVectors();
 // a failed critical error (83) becomes 150 + the critical-error code.
 int DosError(uint16_t code);
 
-// The text colour SALPO's drawing uses, found under the cursor at the start.
-extern uint8_t TextColour;
-
-// A NUL-ended copy of a short string, for DOS calls that take a name; false
-// when the name holds a NUL or does not fit.
-bool AsDosName(const Str255& name, char* out, int cap);
+// A NUL-ended copy of the n bytes of a name, for DOS calls that take one;
+// false when the name holds a NUL or does not fit.
+bool AsDosName(const uint8_t* text, int n, char* out, int cap);
+template <class Name>
+bool AsDosName(const Name& name, char* out, int cap) {
+  return AsDosName(name.text, name.len, out, cap);
+}

@@ -76,7 +76,7 @@ int SysCurrentDrive() {
 bool SysDriveDirectory(int drive, SysPath& out) {
   char dir[68];
   out.len = 0;
-  DosRegs r = {0x4700, 0, 0, static_cast<uint16_t>(drive), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dir)), 0};
+  DosRegs r = {0x4700, 0, 0, static_cast<uint16_t>(drive), Near(dir), 0};
   if (Int21(r)) return false;
   int n = 0;
   while (n < 64 && dir[n] != 0) n++;
@@ -131,8 +131,6 @@ uint16_t GetDosVersion() {
   return r.ax;
 }
 
-uint8_t TextColour = 7;
-
 bool SysScreenSize(int* columns, int* rows) {
   DosRegs r = {0x0F00, 0, 0, 0, 0, 0};
   Int10(r);
@@ -147,7 +145,6 @@ bool SysScreenSize(int* columns, int* rows) {
   r = {0x0F00, 0, 0, 0, 0, 0};
   Int10(r);
   *columns = r.ax >> 8;
-  const uint8_t page = static_cast<uint8_t>(r.bx >> 8);
   // Character generator information: DL is the rows - 1; a BIOS without the
   // service leaves the 0 put there, which stands for 25 rows. It answers in
   // ES:BP as well, so both are kept.
@@ -157,10 +154,6 @@ bool SysScreenSize(int* columns, int* rows) {
                : "a"(uint16_t{0x1130}), "b"(uint16_t{0})
                : "cx", "memory", "cc");
   *rows = (dx & 0xFF) != 0 ? (dx & 0xFF) + 1 : 25;
-  // The colour under the cursor, without its blink bit, for the drawing.
-  r = {0x0800, static_cast<uint16_t>(page << 8), 0, 0, 0, 0};
-  Int10(r);
-  TextColour = static_cast<uint8_t>((r.ax >> 8) & 0x7F);
   return true;
 }
 
@@ -181,12 +174,7 @@ void ProgramPath(SysPath& out) {
 // int 21h 4300h: neither a directory (10h) nor a volume label (08h).
 bool SysIsFile(const SysPath& name) {
   char dosName[256];
-  if (name.len == 0 || name.len > 255) return false;
-  for (int i = 0; i < name.len; i++) {
-    if (name.text[i] == 0) return false;
-    dosName[i] = static_cast<char>(name.text[i]);
-  }
-  dosName[name.len] = 0;
-  DosRegs r = {0x4300, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(dosName)), 0, 0};
+  if (name.len == 0 || !AsDosName(name, dosName, sizeof dosName)) return false;
+  DosRegs r = {0x4300, 0, 0, Near(dosName), 0, 0};
   return !Int21(r) && (r.cx & 0x18) == 0;
 }

@@ -8,6 +8,7 @@
 // them.
 #include "platform/setting.h"
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/sha256.h"
 #include "platform/hashline.h"
@@ -39,8 +40,6 @@ static void BesideProgram(const char* file, Str255& out) {
   out.len = static_cast<uint8_t>(cut);
   StrAppendText(out, file);
 }
-
-static uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 static void Close(uint16_t handle) {
   DosRegs r = {0x3E00, handle, 0, 0, 0, 0};
@@ -84,13 +83,10 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   BesideProgram(kOwnFile, where);
   BesideProgram(kNewFile, temp);
   if (!AsDosName(where, name, 256) || !AsDosName(temp, tempName, 256)) return DosError(3);
-  uint8_t lines[512];  // the text with CR LF line ends
-  uint16_t size = 0;
-  for (int i = 0; i < n; i++) {
-    if (size + 2 > sizeof lines) return kErrGeneral;
-    if (text[i] == '\n') lines[size++] = '\r';
-    lines[size++] = text[i];
-  }
+  uint8_t lines[512];
+  const int crlf = WithCrLf(text, n, lines, sizeof lines);
+  if (crlf < 0) return kErrGeneral;
+  const uint16_t size = static_cast<uint16_t>(crlf);
   // The new file is written whole and closed (DOS writes it out on closing)
   // before the old one goes; DOS renames onto no existing name, so the old
   // is deleted first.
@@ -115,32 +111,39 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   return err;
 }
 
-bool SysHashUsable(char* line, int* n) {
-  uint32_t rounds;
-  uint8_t salt[kPbkdf2SaltBytes], hash[kPbkdf2HashBytes];
-  if (!ParsePbkdf2Line(line, *n, &rounds, salt, hash)) return false;
-  *n = FormatPbkdf2Line(rounds, salt, hash, line);  // hex in lower case, as written
-  return true;
+bool SysHashUsable(char* line, int* n) { return Pbkdf2LineUsable(line, n); }
+
+// The count of the timer chip's channel 0 (it counts down, 1,193,182 times a
+// second): the latch command 00h (channel 0, counter latch) to port 43h, then
+// the latched count from port 40h, low byte first.
+static uint16_t ReadTimer() {
+  uint8_t lo, hi;
+  asm volatile("movb $0, %%al\n\t"
+               "outb %%al, $0x43\n\t"  // latch channel 0
+               "inb $0x40, %%al\n\t"
+               "movb %%al, %0\n\t"     // the low byte
+               "inb $0x40, %%al\n\t"
+               "movb %%al, %1"          // the high byte
+               : "=q"(lo), "=q"(hi)
+               :
+               : "ax", "memory");
+  return static_cast<uint16_t>(hi << 8 | lo);
 }
 
 // What a DOS PC offers as chance: the timer chip's counter, the BIOS tick
 // count, the clock's hundredths and the date, hashed together. The timer
 // counts 1,193,182 times a second, so its value when the user presses Enter
 // is beyond anyone's guess.
-static void MakeSalt(uint8_t salt[kPbkdf2SaltBytes]) {
+static bool MakeSalt(uint8_t* salt) {
   Sha256 h;
   Sha256Start(h);
   for (int round = 0; round < 4; round++) {
-    uint8_t lo, hi;
-    asm volatile("movb $0, %%al\n\toutb %%al, $0x43\n\tinb $0x40, %%al\n\tmovb %%al, %0\n\tinb $0x40, %%al\n\tmovb %%al, %1"
-                 : "=q"(lo), "=q"(hi)
-                 :
-                 : "ax", "memory");
+    const uint16_t timer = ReadTimer();
     DosRegs t = {0x2C00, 0, 0, 0, 0, 0}, d = {0x2A00, 0, 0, 0, 0, 0};
     Int21(t);
     Int21(d);
     const uint16_t ticks[2] = {FarWord(kBiosData, 0x6C), FarWord(kBiosData, 0x6E)};
-    const uint8_t bytes[] = {lo, hi,
+    const uint8_t bytes[] = {static_cast<uint8_t>(timer), static_cast<uint8_t>(timer >> 8),
                              static_cast<uint8_t>(t.cx), static_cast<uint8_t>(t.cx >> 8),
                              static_cast<uint8_t>(t.dx), static_cast<uint8_t>(t.dx >> 8),
                              static_cast<uint8_t>(d.cx), static_cast<uint8_t>(d.dx),
@@ -151,28 +154,15 @@ static void MakeSalt(uint8_t salt[kPbkdf2SaltBytes]) {
   uint8_t all[32];
   Sha256End(h, all);
   for (int i = 0; i < kPbkdf2SaltBytes; i++) salt[i] = all[i];
+  return true;
+}
+
+static bool Derive(const uint8_t* text, int n, const uint8_t* salt, uint32_t rounds,
+                   uint8_t* hash) {
+  Pbkdf2Sha256(text, n, salt, kPbkdf2SaltBytes, rounds, hash);
+  return true;
 }
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
-  uint32_t rounds = kRounds;
-  uint8_t salt[kPbkdf2SaltBytes], hash[kPbkdf2HashBytes];
-  if (n <= 0 || cap < kPbkdf2LineRoom) return 0;
-  if (like != nullptr) {
-    int len = 0;
-    while (like[len] != 0) len++;
-    if (!ParsePbkdf2Line(like, len, &rounds, salt, hash)) return 0;
-  } else {
-    MakeSalt(salt);
-  }
-  Pbkdf2Sha256(text, n, salt, kPbkdf2SaltBytes, rounds, hash);
-  const int len = FormatPbkdf2Line(rounds, salt, hash, out);
-  for (uint8_t& b : hash) *static_cast<volatile uint8_t*>(&b) = 0;
-  return len;
-}
-
-void HideCommandLine() {
-  // The command tail in the PSP, blanked: a memory viewer or a program
-  // started later from this one sees no password.
-  const int n = FarByte(DosPsp, 0x80);
-  for (int i = 0; i < n && i < 126; i++) FarPutByte(DosPsp, static_cast<uint16_t>(0x81 + i), ' ');
+  return MakePbkdf2Line(text, n, like, kRounds, MakeSalt, Derive, out, cap);
 }

@@ -88,8 +88,13 @@ DosCpuChecked:
     int $0x21
 
     .text
-    # Int21 and Int10 (platform/dos/dos.h): the registers from the DosRegs
-    # at 4(%esp), the interrupt, the registers back, the carry as the result.
+    # Int21 and Int10 (platform/dos/dos.h): the registers from the DosRegs,
+    # the interrupt, the registers back, the carry as the result. The one
+    # argument, the DosRegs' address, lies above the return address (4 bytes
+    # of a calll) and the four registers pushed here (16 bytes): at 20(%esp).
+    # The DosRegs' fields are 2 bytes each, ax at 0 to di at 10.
+    # The carry that the interrupt returns must reach the sbbl: nothing in
+    # between may change the flags (pop and mov do not).
     .macro CALLWITHREGS name, number
     .globl \name
 \name:
@@ -113,7 +118,7 @@ DosCpuChecked:
     movw %dx, 6(%ebp)
     movw %si, 8(%ebp)
     movw %di, 10(%ebp)
-    sbbl %eax, %eax
+    sbbl %eax, %eax     # -1 with the carry set, 0 without
     andl $1, %eax
     popl %edi
     popl %esi
@@ -124,6 +129,10 @@ DosCpuChecked:
     CALLWITHREGS Int21, 0x21
     CALLWITHREGS Int10, 0x10
 
+    # The critical-error handler (int 24h): notes the error's code (the low
+    # byte of DI) and returns AL = 3, "fail": DOS then ends the call that met
+    # the error with the carry set and error 83, which DosError turns into
+    # 150 + the code. Nothing is asked of the user.
     .globl DosFailCritical
 DosFailCritical:
     push %ax

@@ -4,12 +4,20 @@
 // 23h, 24h and 1Bh taken over and given back on every way out.
 #include "platform/system.h"
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/secret.h"
 
 void SetProgramStart(int, char**) {}  // DOS keeps all of it in the PSP
 
 void GuardMemory() {}  // one program runs at a time, and nothing dumps it
+
+void HideCommandLine() {
+  // The command tail in the PSP, blanked: a memory viewer or a program
+  // started later from this one sees no password.
+  const int n = FarByte(DosPsp, 0x80);
+  for (int i = 0; i < n && i < 126; i++) FarPutByte(DosPsp, static_cast<uint16_t>(0x81 + i), ' ');
+}
 
 int DosError(uint16_t code) {
   // 83: the call met a critical error, which the int 24h handler failed.
@@ -27,7 +35,7 @@ int SysHandleKind(int handle, uint8_t* kind) {
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
   if (n <= 0) return 0;  // a write of 0 bytes would cut a file there
   DosRegs r = {0x4000, static_cast<uint16_t>(handle), static_cast<uint16_t>(n),
-               static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)), 0, 0};
+               Near(bytes), 0, 0};
   if (Int21(r)) return DosError(r.ax);
   // A file that takes less is full; a device may take less and that is all.
   if (r.ax < n && (kind & kHandleRegular) != 0) return kErrDiskFull;
@@ -37,19 +45,19 @@ int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n) {
 // A line for a person: code page 437 is DOS's own, and the line ends in CR
 // LF, all in one request.
 void SysMessage(int handle, const uint8_t* line, int n) {
-  uint8_t text[514];
+  uint8_t text[kMessageMost + 2];
   int m = 0;
-  for (; m < n && m < 512; m++) text[m] = line[m];
+  for (; m < n; m++) text[m] = line[m];
   text[m++] = 13;
   text[m++] = 10;
   DosRegs r = {0x4000, static_cast<uint16_t>(handle), static_cast<uint16_t>(m),
-               static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text)), 0, 0};
+               Near(text), 0, 0};
   Int21(r);
 }
 
 int SysRead(int handle, uint8_t, uint8_t* bytes, int n, int* got) {
   DosRegs r = {0x3F00, static_cast<uint16_t>(handle), static_cast<uint16_t>(n),
-               static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)), 0, 0};
+               Near(bytes), 0, 0};
   *got = 0;
   if (Int21(r)) return DosError(r.ax);
   *got = r.ax;
@@ -123,12 +131,12 @@ void EndProgram(int code) {
   __builtin_unreachable();
 }
 
-bool AsDosName(const Str255& name, char* out, int cap) {
-  if (name.len >= cap) return false;
-  for (int i = 0; i < name.len; i++) {
-    if (name.text[i] == 0) return false;
-    out[i] = static_cast<char>(name.text[i]);
+bool AsDosName(const uint8_t* text, int n, char* out, int cap) {
+  if (n >= cap) return false;
+  for (int i = 0; i < n; i++) {
+    if (text[i] == 0) return false;
+    out[i] = static_cast<char>(text[i]);
   }
-  out[name.len] = 0;
+  out[n] = 0;
   return true;
 }

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 
 enum { kUnknown, kUtf8, kOther };

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/vt.h"
 #include "platform/query.h"

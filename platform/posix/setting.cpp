@@ -28,7 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
 
@@ -397,16 +397,4 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
   if (len > 0 && len < static_cast<size_t>(cap)) memcpy(out, r, len + 1);
   explicit_bzero(&Work, sizeof Work);
   return len > 0 && len < static_cast<size_t>(cap) ? static_cast<int>(len) : 0;
-}
-
-void HideCommandLine() {
-  if (ProgramArgCount < 2) return;
-  char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
-  for (int a = 1; a < ProgramArgCount; a++)
-    memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
-  // The NUL that ends the last word becomes a blank. Linux then shows the
-  // command line only up to its first NUL, the one after the program's
-  // name, so that not even the words' length can be read. The words are
-  // gone from argv as well: they were read before this.
-  *end = ' ';
 }

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 #include "platform/secret.h"
 #include "platform/words.h"
@@ -28,6 +28,18 @@ void SetProgramStart(int argc, char** argv) {
 // Not dumpable: no core, and neither ptrace nor /proc/PID/mem reaches the
 // keys typed, not even for the same user.
 void GuardMemory() { prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
+
+void HideCommandLine() {
+  if (ProgramArgCount < 2) return;
+  char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
+  for (int a = 1; a < ProgramArgCount; a++)
+    memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
+  // The NUL that ends the last word becomes a blank. Linux then shows the
+  // command line only up to its first NUL, the one after the program's
+  // name, so that not even the words' length can be read. The words are
+  // gone from argv as well: they were read before this.
+  *end = ' ';
+}
 
 int MapErrno(int e) {
   switch (e) {
@@ -149,8 +161,7 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
 void SysMessage(int handle, const uint8_t* line, int n) {
   // In the locale's character set with a plain line feed, whatever the
   // handle is: a log or a mail shows it as a terminal would.
-  uint8_t text[512 * 8 + 1];
-  if (n > 512) n = 512;
+  uint8_t text[kMessageMost * 8 + 1];
   const int k = ToTerminal(line, n, text);
   text[k] = '\n';
   WriteAll(handle, 0, text, k + 1);

@@ -1,6 +1,7 @@
 // Text between Windows and code page 437. The system's own texts are UTF-16;
 // narrow texts handed to these functions are UTF-8.
 #include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/windows/windows.h"
 
 void WideToCp437(const wchar_t* text, int n, Str255& out) {
@@ -12,12 +13,6 @@ void WideToCp437(const wchar_t* text, int n, Str255& out) {
   }
 }
 
-bool Cp437ToWide(const Str255& text, wchar_t* out, int cap) {
-  if (text.len >= cap) return false;
-  for (int i = 0; i < text.len; i++) out[i] = static_cast<wchar_t>(Cp437Unicode[text.text[i]]);
-  out[text.len] = 0;
-  return true;
-}
 
 bool SystemToCp437(const char* text, int n, Str255& out, int most) {
   if (most < 1 || most > 255) most = 255;

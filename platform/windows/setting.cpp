@@ -14,9 +14,9 @@
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>
-#include <winternl.h>
 // clang-format on
 
+#include "platform/backend.h"
 #include "platform/hashline.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
@@ -24,7 +24,6 @@
 static const wchar_t kUserFolder[] = L"\\salpo";
 static const wchar_t kFile[] = L"\\salasana";
 constexpr uint32_t kRounds = 200000;  // of a new setting
-constexpr int kSaltBytes = kPbkdf2SaltBytes, kHashBytes = kPbkdf2HashBytes;
 
 const SettingNames kSettingNames = {"salpo-asetus.exe", "/?", "%APPDATA%\\salpo\\salasana",
                                     "README.md", "APPDATA"};
@@ -127,13 +126,10 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   lstrcpyW(temp, path);
   lstrcatW(temp, L".uusi");
   WideToCp437(path, lstrlenW(path), where);
-  char lines[1024];  // the text with CR LF line ends
-  DWORD size = 0;
-  for (int i = 0; i < n; i++) {
-    if (size + 2 > sizeof lines) return MapError(ERROR_INVALID_DATA);
-    if (text[i] == '\n') lines[size++] = '\r';
-    lines[size++] = static_cast<char>(text[i]);
-  }
+  uint8_t lines[1024];
+  const int crlf = WithCrLf(text, n, lines, sizeof lines);
+  if (crlf < 0) return kErrGeneral;
+  const DWORD size = static_cast<DWORD>(crlf);
   if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return MapError(GetLastError());
   const HANDLE f = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -153,12 +149,10 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   return 0;
 }
 
-bool SysHashUsable(char* line, int* n) {
-  uint32_t rounds;
-  uint8_t salt[kSaltBytes], hash[kHashBytes];
-  if (!ParsePbkdf2Line(line, *n, &rounds, salt, hash)) return false;
-  *n = FormatPbkdf2Line(rounds, salt, hash, line);  // hex in lower case, as written
-  return true;
+bool SysHashUsable(char* line, int* n) { return Pbkdf2LineUsable(line, n); }
+
+static bool MakeSalt(uint8_t* salt) {
+  return BCryptGenRandom(nullptr, salt, kPbkdf2SaltBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 // PBKDF2-SHA256 of the text with the salt; false when BCrypt cannot do it.
@@ -169,54 +163,12 @@ static bool Derive(const uint8_t* text, int n, const uint8_t* salt, uint32_t rou
                                   BCRYPT_ALG_HANDLE_HMAC_FLAG) != 0)
     return false;
   const LONG r = BCryptDeriveKeyPBKDF2(alg, const_cast<PUCHAR>(text), static_cast<ULONG>(n),
-                                       const_cast<PUCHAR>(salt), kSaltBytes, rounds, out,
-                                       kHashBytes, 0);
+                                       const_cast<PUCHAR>(salt), kPbkdf2SaltBytes, rounds, out,
+                                       kPbkdf2HashBytes, 0);
   BCryptCloseAlgorithmProvider(alg, 0);
   return r == 0;
 }
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
-  uint32_t rounds = kRounds;
-  uint8_t salt[kSaltBytes], hash[kHashBytes];
-  if (n <= 0 || cap < kPbkdf2LineRoom) return 0;
-  if (like != nullptr) {
-    if (!ParsePbkdf2Line(like, lstrlenA(like), &rounds, salt, hash)) return 0;
-  } else if (BCryptGenRandom(nullptr, salt, kSaltBytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
-    return 0;
-  }
-  if (!Derive(text, n, salt, rounds, hash)) return 0;
-  const int len = FormatPbkdf2Line(rounds, salt, hash, out);
-  SecureZeroMemory(hash, sizeof hash);
-  return len;
-}
-
-// The text after the program's name made NULs, so that neither the words
-// nor their length is left.
-static void Cut(wchar_t* line, USHORT* length) {
-  wchar_t* s = AfterProgramName(line);
-  const size_t kept = static_cast<size_t>(s - line);
-  for (; *s != 0; s++) *s = 0;
-  if (length != nullptr && *length > kept * sizeof(wchar_t))
-    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
-}
-
-void HideCommandLine() {
-  // Other processes read the command line from the process's parameters,
-  // as long as its length says; the system's copies for GetCommandLine
-  // stay in this process's memory. All of them end at the program's name.
-  PEB* peb;  // at 0x60 in the thread's block on x64
-  asm("movq %%gs:0x60, %0" : "=r"(peb));
-  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
-  wchar_t* const wide = GetCommandLineW();
-  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
-  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
-  char* narrow = GetCommandLineA();
-  char* s = narrow;
-  if (*s == '"') {
-    for (s++; *s != 0 && *s != '"'; s++) {}
-    if (*s == '"') s++;
-  } else {
-    while (*s != 0 && *s != ' ' && *s != '\t') s++;
-  }
-  for (; *s != 0; s++) *s = 0;
+  return MakePbkdf2Line(text, n, like, kRounds, MakeSalt, Derive, out, cap);
 }

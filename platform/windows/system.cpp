@@ -2,6 +2,12 @@
 // Windows.
 #include "platform/system.h"
 
+// clang-format off
+#include <windows.h>
+#include <winternl.h>
+// clang-format on
+
+#include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/secret.h"
 #include "platform/windows/windows.h"
@@ -11,6 +17,37 @@ void SetProgramStart(int, char**) {}
 
 // Another process of the same user may read this one's memory here.
 void GuardMemory() {}
+
+// The text after the program's name made NULs, so that neither the words
+// nor their length is left.
+static void Cut(wchar_t* line, USHORT* length) {
+  wchar_t* s = AfterProgramName(line);
+  const size_t kept = static_cast<size_t>(s - line);
+  for (; *s != 0; s++) *s = 0;
+  if (length != nullptr && *length > kept * sizeof(wchar_t))
+    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
+}
+
+void HideCommandLine() {
+  // Other processes read the command line from the process's parameters,
+  // as long as its length says; the system's copies for GetCommandLine
+  // stay in this process's memory. All of them end at the program's name.
+  PEB* peb;  // at 0x60 in the thread's block on x64
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
+  wchar_t* const wide = GetCommandLineW();
+  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
+  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
+  char* narrow = GetCommandLineA();
+  char* s = narrow;
+  if (*s == '"') {
+    for (s++; *s != 0 && *s != '"'; s++) {}
+    if (*s == '"') s++;
+  } else {
+    while (*s != 0 && *s != ' ' && *s != '\t') s++;
+  }
+  for (; *s != 0; s++) *s = 0;
+}
 
 int MapError(DWORD e) {
   // 19 to 31 are the critical errors (write-protected, not ready, ... general
@@ -180,8 +217,7 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
 
 void SysMessage(int handle, const uint8_t* line, int n) {
   const HANDLE h = Std(handle);
-  wchar_t wide[513];
-  if (n > 512) n = 512;
+  wchar_t wide[kMessageMost + 1];
   for (int i = 0; i < n; i++) wide[i] = static_cast<wchar_t>(Cp437Unicode[line[i]]);
   wide[n++] = L'\n';
   DWORD mode, done;
@@ -193,7 +229,7 @@ void SysMessage(int handle, const uint8_t* line, int n) {
   // the console's output code page, or the OEM one without a console.
   UINT page = GetConsoleOutputCP();
   if (page == 0) page = GetOEMCP();
-  char narrow[513 * 4];
+  char narrow[(kMessageMost + 1) * 4];
   const int k = WideCharToMultiByte(page, 0, wide, n, narrow, sizeof narrow, nullptr, nullptr);
   if (k > 0) WriteFile(h, narrow, static_cast<DWORD>(k), &done, nullptr);
 }
@@ -201,14 +237,10 @@ void SysMessage(int handle, const uint8_t* line, int n) {
 static UINT SavedErrorMode;
 static bool BreaksTaken = false;
 static BreakKey BreakKeyDoes;
-static volatile LONG BreakKeyPressed = 0;  // noted, and never looked at
 
 // Ctrl-C ends the program at once; nothing still buffered is written.
 static BOOL WINAPI OnBreak(DWORD event) {
-  if (event == CTRL_BREAK_EVENT && BreakKeyDoes == kBreakKeyNoted) {
-    InterlockedExchange(&BreakKeyPressed, 1);
-    return TRUE;
-  }
+  if (event == CTRL_BREAK_EVENT && BreakKeyDoes == kBreakKeyNoted) return TRUE;
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(255);
   return FALSE;
 }

@@ -11,12 +11,10 @@
 int MapError(DWORD e);
 
 // UTF-16 text into code page 437 (a character without a form becomes "?"),
-// cut to 255; and back, NUL-ended, false when it does not fit in cap.
+// cut to 255.
 void WideToCp437(const wchar_t* text, int n, Str255& out);
-bool Cp437ToWide(const Str255& text, wchar_t* out, int cap);
 // UTF-16 text as the narrow system text (UTF-8), empty when it does not
-// fit; and back,
-// NUL-ended, false when it does not fit in cap.
+// fit; and back, NUL-ended, false when it does not fit in cap.
 void WideToSystem(const wchar_t* text, int n, SysPath& out);
 bool SystemToWide(const SysPath& text, wchar_t* out, int cap);
 

@@ -58,13 +58,15 @@ DosExec:
     mov %bx, %ss
     mov %cs:SavedSp, %sp
     sti
-    jc 1f
+    jc .LExecRefused
     movb $0x4d, %ah
     int $0x21
     movb $0, %ah
-    jmp 2f
-1:  movw $0x100, %ax
-2:  movzwl %ax, %eax
+    jmp .LExecCode
+.LExecRefused:
+    movw $0x100, %ax
+.LExecCode:
+    movzwl %ax, %eax
     popl %edi
     popl %esi
     popl %ebx
@@ -76,11 +78,11 @@ DosExec:
     .globl WatchWrites
 WatchWrites:
     cmpb $0, %cs:FailWrites
-    je 8f
+    je .LBreakCheck
     cmpb $0x40, %ah
-    jne 8f
+    jne .LBreakCheck
     cmpw $1, %bx
-    jne 8f
+    jne .LBreakCheck
     push %di
     movw $2, %di
     movw $0x3902, %ax
@@ -92,54 +94,64 @@ WatchWrites:
     pop %bp
     movw $83, %ax
     iret
-8:  cmpb $0, %cs:BreakCheck
-    je 5f
+    # With B: Ctrl-C waiting in the keyboard buffer before a read or write.
+.LBreakCheck:
+    cmpb $0, %cs:BreakCheck
+    je .LWriteCount
     cmpb $0x3f, %ah
-    je 6f
+    je .LLookForBreak
     cmpb $0x40, %ah
-    jne 5f
-6:  push %ax
+    jne .LWriteCount
+.LLookForBreak:
+    push %ax
     movb $1, %ah
     int $0x16
-    jz 4f
+    jz .LNoBreak
     cmpw $0x2e03, %ax
-    jne 4f
+    jne .LNoBreak
     movb $0, %ah
     int $0x16
     pop %ax
     int $0x23
-    jmp 5f
-4:  pop %ax
-5:  cmpb $0x40, %ah
-    jne 1f
+    jmp .LWriteCount
+.LNoBreak:
+    pop %ax
+    # Each write on handle 1: its size, and a one-byte write's byte.
+.LWriteCount:
+    cmpb $0x40, %ah
+    jne .LOnToDos
     cmpw $1, %bx
-    jne 1f
+    jne .LOnToDos
     push %si
     mov %cs:WriteCount, %si
     cmp $1024, %si
-    jae 2f
+    jae .LCounted
     mov %si, %cs:WriteIndex
     shl $1, %si
     mov %cx, %cs:WriteSizes(%si)
     cmp $1, %cx
-    jne 7f
+    jne .LSizeNoted
     push %bx
     mov %dx, %bx
     movb (%bx), %bl
     mov %cs:WriteIndex, %si
     movb %bl, %cs:WriteBytes(%si)
     pop %bx
-7:  incw %cs:WriteCount
-2:  pop %si
-1:  ljmpw *%cs:Old21
+.LSizeNoted:
+    incw %cs:WriteCount
+.LCounted:
+    pop %si
+.LOnToDos:
+    ljmpw *%cs:Old21
 
     # int 10h while PROGRAM runs: each clearing of the window counted.
     .globl WatchVideo
 WatchVideo:
     cmpw $0x0600, %ax
-    jne 1f
+    jne .LOnToBios
     incw %cs:ClearCount
-1:  ljmpw *%cs:Old10
+.LOnToBios:
+    ljmpw *%cs:Old10
 
     .data
 SavedSp: .word 0

@@ -4,6 +4,7 @@
 // row (from 0) and the video mode.
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/system.h"
 

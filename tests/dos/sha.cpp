@@ -8,6 +8,7 @@
 // division of platform/dos/runtime.cpp.
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/sha256.h"
 #include "platform/system.h"

@@ -1,6 +1,6 @@
 // The console operations over FakeConsole.
 #include "platform/console.h"
-#include "platform/setting.h"  // HideCommandLine
+#include "platform/system.h"  // HideCommandLine
 #include "tests/fake/fake_console.h"
 #include "tests/fake/fake_setting.h"
 

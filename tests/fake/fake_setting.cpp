@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/shortstr.h"
 #include "tests/fake/fake_console.h"
 

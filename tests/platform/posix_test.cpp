@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/backend.h"
 #include "platform/posix/posix.h"
 #include "platform/query.h"
 #include "platform/system.h"

@@ -1,10 +1,13 @@
 // The password setting's rules over the fake backend: which place counts,
-// what a file must hold, the comparison and what is stored.
+// what a file must hold, the comparison and what is stored; and the hash
+// line routines of the backends that compute the hash themselves.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "lock/settingtexts.h"
+#include "platform/hashline.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "tests/fake/fake.h"
@@ -19,10 +22,15 @@ bool Matches(const std::string& password) {
                                 static_cast<int>(password.size()));
 }
 
+int Store(const std::string& password, Str255& where) {
+  return StorePasswordSetting(kSalpoSettingTexts, reinterpret_cast<const uint8_t*>(password.data()),
+                              static_cast<int>(password.size()), where);
+}
+
 // The fault line said after the last load, or "" when none was said.
 std::string FaultLine() {
   Fake.messages.clear();
-  SayPasswordSettingFault();
+  SayPasswordSettingFault(kSalpoSettingTexts);
   return Fake.messages.empty() ? "" : Fake.messages[0].second;
 }
 
@@ -170,22 +178,21 @@ TEST_F(Setting, MendNamesTheFaultsFileOrFolderAndTheCompanion) {
     SetUp();
     FakeSetting.places = {{c.state, "", "/k"}};
     EXPECT_FALSE(LoadPasswordSetting());
-    SayPasswordSettingMend();
+    SayPasswordSettingMend(kSalpoSettingTexts);
     ASSERT_EQ(Fake.messages.size(), 2u) << c.mend;
     EXPECT_EQ(Fake.messages[0], (std::pair<int, std::string>(2, c.mend)));
     EXPECT_EQ(Fake.messages[1], (std::pair<int, std::string>(2, again)));
   }
   SetUp();
   EXPECT_TRUE(LoadPasswordSetting());
-  SayPasswordSettingMend();
+  SayPasswordSettingMend(kSalpoSettingTexts);
   EXPECT_TRUE(Fake.messages.empty()) << "nothing to mend";
 }
 
 TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
   Str255 where;
   const std::string password = "UUSI\x8E";
-  ASSERT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>(password.data()),
-                                 static_cast<int>(password.size()), where), 0);
+  ASSERT_EQ(Store(password, where), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(where.text), where.len), "oma");
   EXPECT_EQ(FakeSetting.replaced, kHeader + FakeHash(password, "n3w") + "\n");
   EXPECT_TRUE(Fake.messages.empty());
@@ -194,16 +201,115 @@ TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
 
   FakeSetting.replaced.clear();
   for (const std::string& bad : {std::string(""), std::string("A\0B", 3)}) {
-    EXPECT_NE(StorePasswordSetting(reinterpret_cast<const uint8_t*>(bad.data()),
-                                   static_cast<int>(bad.size()), where), 0);
+    EXPECT_NE(Store(bad, where), 0);
     EXPECT_EQ(FakeSetting.replaced, "") << "nothing replaced";
   }
 
   FakeSetting.tighten = true;
   FakeSetting.replaceError = kErrDiskFull;
-  EXPECT_EQ(StorePasswordSetting(reinterpret_cast<const uint8_t*>("X"), 1, where), kErrDiskFull);
+  EXPECT_EQ(Store("X", where), kErrDiskFull);
   ASSERT_EQ(Fake.messages.size(), 1u);
   EXPECT_EQ(Fake.messages[0].first, 1) << "the tightening is said on standard output";
+}
+
+// The line routines that the Windows and DOS backends build their hash on,
+// over a salt and a derivation of the test's own.
+bool SaltOfAbs(uint8_t* salt) {
+  for (int i = 0; i < kPbkdf2SaltBytes; i++) salt[i] = 0xAB;
+  return true;
+}
+bool NoSalt(uint8_t*) { return false; }
+// Every byte of the hash: the text's first byte ^ the rounds' low byte ^ the salt's byte.
+bool XorDerive(const uint8_t* text, int, const uint8_t* salt, uint32_t rounds, uint8_t* hash) {
+  for (int i = 0; i < kPbkdf2HashBytes; i++)
+    hash[i] = static_cast<uint8_t>(text[0] ^ rounds ^ salt[i % kPbkdf2SaltBytes]);
+  return true;
+}
+bool NoDerive(const uint8_t*, int, const uint8_t*, uint32_t, uint8_t*) { return false; }
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; i++) r += s;
+  return r;
+}
+
+// The line MakePbkdf2Line makes (200 rounds for a new one), or "" for none.
+std::string NewLine(const std::string& text, const std::string* like, Pbkdf2Salt salt,
+                    Pbkdf2Derive derive, int cap = kPbkdf2LineRoom) {
+  char out[kPbkdf2LineRoom] = {};
+  const int n = MakePbkdf2Line(reinterpret_cast<const uint8_t*>(text.data()),
+                               static_cast<int>(text.size()), like ? like->c_str() : nullptr, 200,
+                               salt, derive, out, cap);
+  return std::string(out, static_cast<size_t>(n));
+}
+
+TEST(Pbkdf2Line, ANewLineTakesTheRoundsAndAFreshSaltAnOldLineItsOwn) {
+  // 'A' is 41h, 200 is C8h: 41h ^ C8h ^ ABh = 22h.
+  EXPECT_EQ(NewLine("A", nullptr, SaltOfAbs, XorDerive),
+            "$pbkdf2-sha256$200$" + Repeat("ab", 16) + "$" + Repeat("22", 32));
+  // The old line's rounds (3) and salt (12h), in either case of hex; no
+  // fresh salt is asked for: 41h ^ 03h ^ 12h = 50h.
+  const std::string like = "$pbkdf2-sha256$3$" + Repeat("12", 16) + "$" + Repeat("FF", 32);
+  EXPECT_EQ(NewLine("A", &like, NoSalt, XorDerive),
+            "$pbkdf2-sha256$3$" + Repeat("12", 16) + "$" + Repeat("50", 32));
+
+  const std::string noRounds = "$pbkdf2-sha256$0$" + Repeat("12", 16) + "$" + Repeat("ff", 32);
+  const struct {
+    std::string text;
+    const std::string* like;
+    Pbkdf2Salt salt;
+    Pbkdf2Derive derive;
+    int cap;
+    const char* why;
+  } kNone[] = {
+      {"", nullptr, SaltOfAbs, XorDerive, kPbkdf2LineRoom, "an empty password"},
+      {"A", nullptr, SaltOfAbs, XorDerive, kPbkdf2LineRoom - 1, "too little room"},
+      {"A", &noRounds, SaltOfAbs, XorDerive, kPbkdf2LineRoom, "an old line that is no line"},
+      {"A", nullptr, NoSalt, XorDerive, kPbkdf2LineRoom, "no salt to be had"},
+      {"A", nullptr, SaltOfAbs, NoDerive, kPbkdf2LineRoom, "the system cannot derive"},
+  };
+  for (const auto& c : kNone)
+    EXPECT_EQ(NewLine(c.text, c.like, c.salt, c.derive, c.cap), "") << c.why;
+}
+
+TEST(Pbkdf2Line, AUsableLineIsBroughtIntoTheWrittenForm) {
+  std::string line = "$pbkdf2-sha256$07$" + Repeat("AB", 16) + "$" + Repeat("Cd", 32);
+  char buf[256] = {};
+  line.copy(buf, line.size());
+  int n = static_cast<int>(line.size());
+  ASSERT_TRUE(Pbkdf2LineUsable(buf, &n));
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)),
+            "$pbkdf2-sha256$7$" + Repeat("ab", 16) + "$" + Repeat("cd", 32));
+  for (const std::string& bad : {line + " ", line.substr(0, line.size() - 1),
+                                 "$pbkdf2-sha512$7$" + Repeat("ab", 16) + "$" + Repeat("cd", 32)}) {
+    char b[256] = {};
+    bad.copy(b, bad.size());
+    int m = static_cast<int>(bad.size());
+    EXPECT_FALSE(Pbkdf2LineUsable(b, &m)) << bad;
+  }
+}
+
+TEST(Pbkdf2Line, LineEndsBecomeCrLfWhileTheyFit) {
+  const struct {
+    std::string text;
+    int cap;
+    int length;  // -1: does not fit
+    std::string written;
+  } kCases[] = {
+      {"# a\n$h\n", 32, 9, "# a\r\n$h\r\n"},
+      {"no end", 32, 6, "no end"},
+      {"", 0, 0, ""},
+      {"# a\n$h\n", 8, -1, ""},
+  };
+  for (const auto& c : kCases) {
+    uint8_t out[32] = {};
+    const int n = WithCrLf(reinterpret_cast<const uint8_t*>(c.text.data()),
+                           static_cast<int>(c.text.size()), out, c.cap);
+    EXPECT_EQ(n, c.length) << c.text;
+    if (n >= 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)), c.written);
+    }
+  }
 }
 
 }  // namespace

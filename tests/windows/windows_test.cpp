@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/query.h"
+#include "platform/backend.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
