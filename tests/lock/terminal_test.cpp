@@ -374,6 +374,15 @@ TEST_F(SalpoTest, TakesItsTerminalBack) {
   }
 }
 
+// Where the process has come to in its open file fd (-1 when unknown).
+static long ReadPosition(pid_t pid, int fd) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+  std::string key;
+  long pos = -1;
+  f >> key >> pos;
+  return key == "pos:" ? pos : -1;
+}
+
 TEST_F(SalpoTest, RedirectionChangesNothing) {
   std::ofstream(dir / "keys") << "abc\r";
   Launch r = Lock({"abc"});
@@ -382,7 +391,10 @@ TEST_F(SalpoTest, RedirectionChangesNothing) {
   Terminal t;
   t.Start(r);
   ASSERT_TRUE(t.Drawn(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Once the lock sleeps in its wait for keys, it has taken nothing from
+  // the file on its standard input and still runs.
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; })) << "the lock never waited";
+  EXPECT_EQ(ReadPosition(t.pid, 0), 0) << "the lock read its standard input";
   EXPECT_TRUE(t.Alive()) << "standard input supplies no keys";
   t.Type("abc\r");
   ASSERT_TRUE(t.Ended());
