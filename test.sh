@@ -24,8 +24,7 @@ run_suite() {  # build directory, extra CMake options...
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
-  skip_reasons "$dir"
+  tests "$dir" -j "$jobs" --timeout 600
 }
 
 # Every skip with its reason, gathered as the stages run and shown again at
@@ -44,23 +43,31 @@ finish() {
 }
 trap finish EXIT
 
-# skip_reasons DIR: the reasons for the tests ctest ran in DIR and counted
-# as skipped: the SKIP: lines a test script prints, and what GoogleTest's
-# GTEST_SKIP() said (the lines after "...: Skipped" up to "[  SKIPPED ]").
+# tests DIR [ctest options]: ctest in DIR, its report kept for skip_reasons.
+tests() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$dir/ctest.out"
+  skip_reasons "$dir"
+}
+
+# skip_reasons DIR: each test ctest counted as skipped in DIR, with the reason
+# its output gave: a "SKIP: reason" line of a test script, or what
+# GoogleTest's GTEST_SKIP() said (the lines after "...: Skipped").
 skip_reasons() {
-  local log=$1/Testing/Temporary/LastTest.log
-  [ -f "$log" ] || return 0
-  awk -v suite="$(basename "$1")" '
-    /^\[ RUN      \] / { name = $4; reason = ""; inskip = 0; next }
-    /: Skipped$/ { inskip = 1; next }
-    /^\[  SKIPPED \] / {
-      if ($4 == name && !seen[name]++)
-        print "SKIP: " suite ": " name ": " (reason == "" ? "(no reason given)" : reason)
-      inskip = 0; next
+  local dir=$1
+  [ -f "$dir/ctest.out" ] && [ -f "$dir/Testing/Temporary/LastTest.log" ] || return 0
+  awk -v suite="$(basename "$dir")" '
+    FNR == 1 { file++ }
+    file == 1 && /^[0-9]+\/[0-9]+ Test: / { name = $3; inskip = 0; next }
+    file == 1 && /^SKIP: / && !(name in why) { why[name] = substr($0, 7); next }
+    file == 1 && /: Skipped$/ { inskip = 1; next }
+    file == 1 && /^\[  SKIPPED \] / { inskip = 0; next }
+    file == 1 && inskip && NF { r = (name in why) ? why[name] " " : ""; why[name] = r $0; next }
+    file == 2 && / \(Skipped\)$/ {
+      print "SKIP: " suite ": " $3 ": " (($3 in why) ? why[$3] : "(no reason given)")
     }
-    /^SKIP: / { print "SKIP: " suite ": " substr($0, 7); next }
-    inskip && NF { reason = reason (reason == "" ? "" : " ") $0 }
-  ' "$log" | tee -a "$skip_log" >&2
+  ' "$dir/Testing/Temporary/LastTest.log" "$dir/ctest.out" | tee -a "$skip_log" >&2
 }
 
 # configure DIR TOOLCHAIN OPTIONS...: a tree of its own for a cross build; the
@@ -95,8 +102,7 @@ echo "== DOS build, tests in DOSBox" >&2
 if stage_ready dos "the DOS stage"; then
   configure build-dos cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON
   cmake --build build-dos -j "$jobs"
-  ctest --test-dir build-dos --output-on-failure -j "$jobs" --timeout 300
-  skip_reasons build-dos
+  tests build-dos -j "$jobs" --timeout 300
 fi
 
 echo "== Windows build, tests under Wine" >&2
@@ -110,5 +116,4 @@ at_exit+=('/usr/lib/wine/wineserver -k 2>/dev/null || true')
 WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win --output-on-failure --timeout 300
-skip_reasons build-win
+tests build-win --timeout 300
