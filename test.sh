@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build with warnings as errors, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Debian package checked by lintian, a bounded fuzzing run and the Windows
+# Debian package checked by lintian and built twice to the same bytes, a
+# bounded fuzzing run and the Windows
 # build under Wine. Installs the test tools that are missing. A test that
 # cannot run as this user (one needs root) is reported as skipped.
 set -euo pipefail
@@ -95,6 +96,8 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
 echo "== Debian package, checked by lintian" >&2
 tests/dist/deb_test.sh
+echo "== Debian package built again elsewhere, the same bytes" >&2
+tests/dist/repro_test.sh deb
 echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 

@@ -5,6 +5,7 @@
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
@@ -14,6 +15,7 @@ constexpr int kExitSaved = 0;
 constexpr int kExitNoTerminal = 1;   // nothing could be asked
 constexpr int kExitUnchanged = 4;    // cancelled, or the two answers differ or are empty
 constexpr int kExitNotSaved = 5;     // the setting could not be written
+constexpr int kExitRefused = 6;      // written, but SALPO would refuse it
 
 constexpr uint8_t kEnter = 13, kBackspace = 8, kBreak = 3;
 
@@ -25,32 +27,33 @@ static const char kAskNew[] = "Uusi salasana SALPOlle: ";
 static const char kAskAgain[] = "Sama salasana uudelleen: ";
 static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
+static const char kInBackground[] =
+    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
-    "Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna toinen salasana.";
+    "Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna toinen salasana.";
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
+static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
+static const char kOtherSetting[] =
+    "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
 static const char kNowhere[] =
     "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
     "asetukselle ei ole paikkaa.";
 
-enum Answer { kAnswered, kBrokenOff, kNoFormFound };
+enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
 
 // Unlike SALPO itself, the companion answers the two options of GNU
-// programs, each alone on the command line, on standard output.
-static const char* const kHelp[] = {
-    "K\x84ytt\x94: salpo-asetus [--help | --version]",
-    "Asettaa oman salasanan ohjelmalle salpo: kysyy sen p\x84\x84tteelt\x84 kahdesti",
+// programs, and the system's own way to ask for help (/?), each alone on
+// the command line, on standard output. The help names the system's
+// program, place and manual.
+static const char* const kHelpAbout[] = {
+    "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen p\x84\x84tteelt\x84 kahdesti",
     "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
-    "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana).",
-    "",
-    "  --help     n\x84ytt\x84\x84 t\x84m\x84n ohjeen",
-    "  --version  n\x84ytt\x84\x84 ohjelman version",
-    "",
-    "Lis\x84tietoja: man salpo-asetus",
 };
 static const char kVersionLine[] = "salpo-asetus (SALPO) 1.11";
 
@@ -61,9 +64,34 @@ static bool OnlyWord(const char* option) {
   return WordCount() == 1 && Word(1, word) && StrEqual(word, wanted);
 }
 
+// The line of texts on standard output.
+static void SayJoined(const char* a, const char* b, const char* c = "", const char* d = "",
+                      const char* e = "") {
+  Str255 line;
+  StrAssignText(line, a);
+  StrAppendText(line, b);
+  StrAppendText(line, c);
+  StrAppendText(line, d);
+  StrAppendText(line, e);
+  Say(1, "", line.text, line.len);
+}
+
 static void AnswerOption() {
-  if (OnlyWord("--help")) {
-    for (const char* line : kHelp) Say(1, line);
+  if (OnlyWord("--help") || OnlyWord("/?")) {
+    const SettingNames& n = kSettingNames;
+    SayJoined("K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
+    for (const char* line : kHelpAbout) Say(1, line);
+    SayJoined(n.ownPlace, ".");
+    Say(1, "");
+    Str255 option;
+    StrAssignText(option, "  ");
+    StrAppendText(option, n.helpOption);
+    while (option.len < 13) StrAppend(option, ' ');
+    StrAppendText(option, "n\x84ytt\x84\x84 t\x84m\x84n ohjeen");
+    Say(1, "", option.text, option.len);
+    Say(1, "  --version  n\x84ytt\x84\x84 ohjelman version");
+    Say(1, "");
+    SayJoined("Lis\x84tietoja: ", n.manual);
     EndProgram(0);
   }
   if (OnlyWord("--version")) {
@@ -73,23 +101,35 @@ static void AnswerOption() {
 }
 
 int main(int argc, char** argv) {
+  GuardMemory();
   SetProgramStart(argc, argv);
   AnswerOption();
   InitScreen();
-  if (!BreakKeyOff()) Fail(kExitNoTerminal, kNoTerminal);
+  KeepSecret(&First, sizeof First);
+  KeepSecret(&Second, sizeof Second);
+  KeepSecret(&Normalised, sizeof Normalised);
+  const ConsoleTake take = BreakKeyOff();
+  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
   // refused whole and both questions asked again: storing the rest of it
-  // would store a password other than the one typed.
+  // would store a password other than the one typed. When the terminal was
+  // taken meanwhile (a stop, an outside "stty sane") and has been taken
+  // back, whatever its echo showed is cleared away and both asked again.
   Answer answer;
   for (;;) {
     WriteText(kAskNew);
     answer = ReadHidden(First);
-    WriteLine("");
+    if (answer != kScreenLost) WriteLine("");
     if (answer == kAnswered) {
       WriteText(kAskAgain);
       answer = ReadHidden(Second);
-      WriteLine("");
+      if (answer != kScreenLost) WriteLine("");
+    }
+    if (answer == kScreenLost) {
+      ClearScreen();
+      continue;
     }
     if (answer != kNoFormFound) break;
     WriteLine(kNoForm);
@@ -97,11 +137,27 @@ int main(int argc, char** argv) {
   ConsoleEnd();
   if (answer == kBrokenOff) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
-  if (!StrEqual(Normalised, UpCaseStr(Second))) Fail(kExitUnchanged, kDiffer);
+  const bool same = StrEqual(Normalised, UpCaseStr(Second));
+  Wipe(&First, sizeof First);
+  Wipe(&Second, sizeof Second);
+  if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   if (StorePasswordSetting(Normalised.text, Normalised.len, Where) != 0) {
     if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
     Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+  }
+  // What was written is judged by SALPO's own rules, as SALPO will read it.
+  const bool loaded = LoadPasswordSetting();
+  if (!loaded || !PasswordSettingMatches(Normalised.text, Normalised.len)) {
+    Str255 line;
+    StrAssignText(line, kRefused);
+    StrAppendStr(line, Where);
+    StrAppendText(line, kRefusedWhy);
+    Say(2, "", line.text, line.len);
+    if (loaded) Say(2, kOtherSetting);
+    SayPasswordSettingFault();
+    SayPasswordSettingMend();
+    EndProgram(kExitRefused);
   }
   Say(1, kSaved, Where.text, Where.len);
   EndProgram(kExitSaved);
@@ -110,11 +166,18 @@ int main(int argc, char** argv) {
 // One answer up to Enter, shown nowhere; Backspace takes back the last
 // character, and a key without a character (its 0 and scan code) is passed
 // over, since SALPO could never match it. A character that code page 437
-// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels.
+// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels; a
+// lost terminal (ScreenLost) ends the answer unfinished.
 static Answer ReadHidden(Str255& out) {
   StrClear(out);
   bool spoilt = false;
   for (;;) {
+    while (!KeyWaiting()) {
+    }
+    if (ScreenLost()) {
+      Wipe(&out, sizeof out);
+      return kScreenLost;
+    }
     const uint8_t key = NextKeyCode();
     if (key == kEnter) return spoilt ? kNoFormFound : kAnswered;
     if (key == kBreak) return kBrokenOff;

@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
+  GuardMemory();
   SetProgramStart(argc, argv);
   Salpo();
 }

@@ -1,20 +1,23 @@
 // SALPO locks the screen with a password. It takes the password from its one
-// word on the command line or else from its setting and, unless it has to
-// refuse it, turns the break keys off, draws the lock screen and reads keys
-// without showing them until Enter. The right password writes "oikein" and ends the program; any other
-// attempt draws the screen anew. Case does not count: both sides are in the
-// form UpCaseStr gives.
+// word on the command line or, with no word, from its setting and, unless it
+// has to refuse it, turns the break keys off, draws the lock screen and reads
+// keys without showing them until Enter. The right password writes "oikein"
+// and ends the program; any other attempt draws the screen anew. Case does
+// not count: both sides are in the form UpCaseStr gives, whose first 40
+// characters alone count.
 #include "lock/salpo.h"
 
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/words.h"
 
+static Str255 Given;       // the command line's word, up to the characters that count
 static Str40 Password;     // the command line's password, normalised
-static bool FromSetting;   // no single word: the setting's password applies
+static bool FromSetting;   // no word: the setting's password applies
 static Str40 Typed;        // the key values since the screen was drawn, normalised
 static uint8_t Key;        // the key value last read
 static bool Lost;          // the screen was lost while keys were awaited
@@ -118,12 +121,16 @@ static const char kRight[] = "  oikein.";  // at the prompt, after the right pas
 // On standard error, when nothing is locked.
 static const char kNoTerminal[] =
     "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
+static const char kInBackground[] =
+    "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu.";
+static const char kTwoWords[] =
+    "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
-    "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.";
+    "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
     "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
-static const char kNoSettingHelp[] =
-    "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla salpo-asetus.";
+static const char kNoSettingHelp[] =  // the companion's name and "." follow
+    "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla ";
 
 static_assert(sizeof kTop - 1 == 70 && sizeof kRule - 1 == 70 && sizeof kDivider - 1 == 70);
 static_assert(sizeof kBottom - 1 == 70 && sizeof kShaft - 1 == 70 && sizeof kEmpty - 1 == 70);
@@ -142,22 +149,38 @@ static bool IsPassword(const Str40& typed);
 void Salpo() {
   InitScreen();
 
+  KeepSecret(&Given, sizeof Given);
+  KeepSecret(&Password, sizeof Password);
+  KeepSecret(&Typed, sizeof Typed);
+  KeepSecret(&Key, sizeof Key);
+
   // The password is chosen and judged before the terminal is taken, so that
-  // a refusal leaves the terminal as it was.
-  FromSetting = WordCount() != 1;
-  Str255 word;
-  const bool exact = FromSetting || Word(1, word);
+  // a refusal leaves the terminal as it was. Only the characters that count
+  // are judged, the same for a word of any length.
+  const int words = WordCount();
+  FromSetting = words == 0;
+  const bool exact = words != 1 || Word(1, Given, kPasswordCapacity);
   HideCommandLine();
+  // A quoted password with a blank is two words to the lock: taking the
+  // setting instead would lock with a password other than the one given.
+  if (words > 1) Refuse(kTwoWords, nullptr, kExitBadWord);
   // A character that code page 437 lacks could only be matched by what
   // stands in for it, never by the key itself, so such a word locks nothing.
   if (!exact) Refuse(kBadWord, nullptr, kExitBadWord);
-  if (!FromSetting) Password = UpCaseStr(word);
+  if (!FromSetting) Password = UpCaseStr(Given);
+  Wipe(&Given, sizeof Given);
   if (FromSetting && !LoadPasswordSetting()) {
     Say(2, kNoSetting);
     SayPasswordSettingFault();
-    Fail(kExitNoSetting, kNoSettingHelp);
+    Str255 help;
+    StrAssignText(help, kNoSettingHelp);
+    StrAppendText(help, kSettingNames.companion);
+    StrAppend(help, '.');
+    Fail(kExitNoSetting, "", help.text, help.len);
   }
-  if (!BreakKeyOff()) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
+  const ConsoleTake take = BreakKeyOff();
+  if (take == kConsoleInBackground) Refuse(kInBackground, nullptr, kExitNoTerminal);
+  if (take != kConsoleTaken) Refuse(kNoTerminal, nullptr, kExitNoTerminal);
 
   for (;;) {
     ClearScreen();
@@ -176,6 +199,13 @@ void Salpo() {
       StrAppend(Typed, UpCaseFi(Key));
     }
     if (!Lost && IsPassword(Typed)) break;
+    Wipe(&Typed, sizeof Typed);
+    Wipe(&Key, sizeof Key);
+    // What came while the attempt was judged is dropped: a pasted flood of
+    // lines costs one hash, not one a line.
+    if (!Lost) DropTypedKeys();
+    // The screen may have a new size after a loss.
+    if (Lost) InitScreen();
   }
 
   WriteText(kRight);

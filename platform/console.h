@@ -9,13 +9,20 @@
 // Exit codes that the console itself ends the program with.
 constexpr int kExitConsoleGone = 3;  // the terminal hung up: nobody can type
 
+// What BreakKeyOff found; 0 is none, as its former false.
+enum ConsoleTake : uint8_t {
+  kNoConsole,            // the program has no console at all
+  kConsoleTaken,         // the console is the program's now
+  kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
+};
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of
-// ending or stopping the program. False, with nothing changed, when the
-// program has no console at all.
-bool BreakKeyOff();
+// ending or stopping the program. Anything but kConsoleTaken leaves
+// everything as it was.
+ConsoleTake BreakKeyOff();
 // Gives back everything BreakKeyOff and the drawing took; the program calls
-// it before it ends. Ending by a signal gives it back as well.
+// it before it ends. Ending by a signal, a crash included, gives it back as
+// well.
 void ConsoleEnd();
 
 // Every cell becomes a blank in the text colour, the terminal's history of
@@ -36,8 +43,14 @@ bool KeyWaiting();
 // True, once, when the screen has to be drawn anew: the console was taken
 // from the program meanwhile (it was stopped and continued, or its settings
 // were changed from outside) and has been taken back, with what was typed
-// in between dropped. The program asks before each key value it reads.
+// in between dropped; or the screen's size changed. The program asks before
+// each key value it reads.
 bool ScreenLost();
+// Forgets the keys typed and not yet taken wherever a paste can pile them
+// up (a terminal's or console's input queue; not the PC's 15-key buffer),
+// and wipes the console's own copies of keys: a paste behind a wrong
+// attempt costs that one attempt.
+void DropTypedKeys();
 // The next key value, shown nowhere: the character's code page 437 byte, or
 // for a key without one 0 and on the next call its scan code. Waits for a
 // key. When the console goes away the program ends with kExitConsoleGone.

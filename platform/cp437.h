@@ -22,9 +22,10 @@ int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool
                 bool* exact = nullptr);
 
 // The backend's: system text (the locale's character set) into code page
-// 437, cut to 255. False when a character had no code page 437 form, or
-// bytes were no character at all: each became "?".
-bool SystemToCp437(const char* text, int n, Str255& out);
+// 437, cut to the first most characters (1 to 255). False when one of those
+// had no code page 437 form, or bytes were no character at all: each became
+// "?". What lies past the cut is not looked at.
+bool SystemToCp437(const char* text, int n, Str255& out, int most = 255);
 // A code page 437 text into the locale's character set, NUL-ended, for
 // handing a path back to the system; false when it does not fit in cap.
 bool Cp437ToSystem(const Str255& text, char* out, int cap);

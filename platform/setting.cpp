@@ -7,15 +7,18 @@
 // the backend's text form; blanks around it do not count. A second such line
 // makes the file mean two things and is refused, as is a byte 0, which no
 // text editor writes. The whole file is read, up to kMaxFile bytes, so that
-// no line is ever cut.
+// no line is ever cut. A byte 26 (Ctrl-Z) ends the text, as DOS's own
+// programs, "copy con" and old editors take it; what follows it is not read.
 #include "platform/setting.h"
 
 #include <cstring>
 
+#include "platform/secret.h"
 #include "platform/system.h"
 
 constexpr uint32_t kMaxFile = 65536;
 constexpr int kLineCap = 255;  // longer than any hash line the backends write
+constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
 
 static char Hash[kLineCap + 1];  // the loaded setting's hash line, NUL-ended
 static int HashLen = 0;
@@ -41,14 +44,16 @@ static const char* const kFaultText[] = {
     "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
     "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
     "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
-    "SALPO: XDG_CONFIG_HOME nime\x84\x84 kansion, jota ei ole: ",
+    " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
     "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
     "SALPO: asetustiedostossa on tavu 0: ",
     "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
     "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ",
     "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
+    "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+    "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
 };
-static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingTwoHashes + 1);
+static_assert(sizeof kFaultText / sizeof kFaultText[0] == kSettingFolderGroupWritable + 1);
 
 static bool Blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -62,7 +67,7 @@ static SettingState ReadHashLine() {
   enum { kBlanks, kComment, kText } kind = kBlanks;  // of the line so far
   uint32_t total = 0;
   HashLen = 0;
-  for (bool first = true;; first = false) {
+  for (bool first = true, done = false; !done; first = false) {
     int got = 0;
     if (SysReadSetting(chunk, sizeof chunk, &got) != 0) return kSettingUnreadable;
     // The first read is topped up so that a byte-order mark is seen whole.
@@ -76,8 +81,12 @@ static SettingState ReadHashLine() {
     total += static_cast<uint32_t>(got);
     if (total > kMaxFile) return kSettingTooBig;
     int i = first && got >= 3 && memcmp(chunk, kByteOrderMark, 3) == 0 ? 3 : 0;
-    const bool end = got == 0;
-    for (; i < got || end; i++) {
+    const void* stop = memchr(chunk + i, kEndOfText, static_cast<size_t>(got - i));
+    if (stop != nullptr) got = static_cast<int>(static_cast<const uint8_t*>(stop) - chunk);
+    done = got == 0 || stop != nullptr;
+    for (;; i++) {
+      const bool end = i == got;
+      if (end && !done) break;
       const uint8_t c = end ? '\n' : chunk[i];
       if (c == 0) return kSettingZeroByte;
       if (c == '\n') {
@@ -101,7 +110,6 @@ static SettingState ReadHashLine() {
         else overlong = true;
       }
     }
-    if (end) break;
   }
   if (!found) return kSettingNoHash;
   Hash[HashLen] = 0;
@@ -110,7 +118,32 @@ static SettingState ReadHashLine() {
   return kSettingOpen;
 }
 
+// How to mend each fault, the file or folder following; null where only the
+// general advice fits.
+static const char* MendText(SettingState s) {
+  switch (s) {
+    case kSettingFolderWritable:
+    case kSettingFolderGroupWritable:
+      return "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
+    case kSettingWritable:
+    case kSettingGroupWritable:
+      return "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
+    case kSettingFolderNotOwned:
+    case kSettingNotOwned:
+      return "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
+             "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
+             "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
+    case kSettingNotFolder:
+    case kSettingNotFile:
+    case kSettingLinkNowhere:
+      return "Korjaus: poista tai korjaa ";
+    default:
+      return "Korjaus: tarkista ";
+  }
+}
+
 bool LoadPasswordSetting() {
+  KeepSecret(Hash, sizeof Hash);
   Loaded = false;
   for (int k = 0;; k++) {
     StrClear(FaultWhere);
@@ -129,7 +162,26 @@ bool LoadPasswordSetting() {
 void SayPasswordSettingFault() {
   if (Loaded || Fault >= sizeof kFaultText / sizeof kFaultText[0] || kFaultText[Fault] == nullptr)
     return;
-  Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+  if (Fault != kSettingNoConfigFolder) {
+    Say(2, kFaultText[Fault], FaultWhere.text, FaultWhere.len);
+    return;
+  }
+  Str255 line;
+  StrAssignText(line, "SALPO: ");
+  StrAppendText(line, kSettingNames.configVariable);
+  StrAppendText(line, kFaultText[Fault]);
+  StrAppendStr(line, FaultWhere);
+  Say(2, "", line.text, line.len);
+}
+
+void SayPasswordSettingMend() {
+  if (Loaded || Fault == kSettingPastLast) return;
+  if (FaultWhere.len > 0) Say(2, MendText(Fault), FaultWhere.text, FaultWhere.len);
+  Str255 line;
+  StrAssignText(line, "Aseta salasana sitten uudelleen ohjelmalla ");
+  StrAppendText(line, kSettingNames.companion);
+  StrAppend(line, '.');
+  Say(2, "", line.text, line.len);
 }
 
 // A password of at least one byte and without the byte 0, which no key can
@@ -147,7 +199,7 @@ bool PasswordSettingMatches(const uint8_t* text, int n) {
   // taken tells nothing about how near an attempt came.
   uint8_t differ = m == HashLen ? 0 : 1;
   for (int i = 0; i < HashLen; i++) differ |= static_cast<uint8_t>(got[i] ^ Hash[i]);
-  memset(got, 0, sizeof got);
+  Wipe(got, sizeof got);
   return differ == 0;
 }
 
@@ -164,6 +216,7 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where) {
   file[len++] = '\n';
   bool tightened = false;
   const int err = SysReplaceSetting(file, len, where, &tightened);
+  Wipe(file, sizeof file);
   if (tightened) Say(1, kTightened);
   return err;
 }

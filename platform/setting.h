@@ -16,6 +16,9 @@ void SayPasswordSettingFault();
 // True when the normalised text is the password of the loaded setting. An
 // empty text, or one holding the byte 0, never is.
 bool PasswordSettingMatches(const uint8_t* text, int n);
+// Says on standard error how to mend what the last LoadPasswordSetting
+// found at fault, and that the password is then to be set again.
+void SayPasswordSettingMend();
 // Makes the normalised text the user's own setting, replacing the old one in
 // one step; where names the file (empty when no file could be named). 0, or
 // the system's error number.
@@ -24,6 +27,18 @@ int StorePasswordSetting(const uint8_t* text, int n, Str255& where);
 // Blanks the program's command-line words in the process's own memory, so
 // that other users of the machine no longer see them.
 void HideCommandLine();
+
+// The system's own names in what the programs tell of the setting, in
+// code page 437; each backend defines them. The sentences are the core's
+// and the programs'.
+struct SettingNames {
+  const char* companion;   // the program that sets the password, as it is started
+  const char* helpOption;  // the option that asks the companion for its help
+  const char* ownPlace;    // where the user's own setting is kept ("tiedostoon ...")
+  const char* manual;      // where to read more
+  const char* configVariable;  // the environment's name for the folder of settings
+};
+extern const SettingNames kSettingNames;
 
 // The backend's half: the places, one small file read and replaced, and the
 // hash. The rules over them (which place counts, the file's lines, what the
@@ -39,7 +54,7 @@ enum SettingState : uint8_t {
   kSettingNotFile,        // a folder, a FIFO or a device, not a regular file
   kSettingLinkNowhere,    // a symbolic link that leads to nothing
   kSettingNotOwned,       // the file belongs to another user
-  kSettingWritable,       // others than its owner may write the file
+  kSettingWritable,       // all users may write the file
   kSettingFolderNotOwned, // a folder on its way belongs to another user
   kSettingFolderWritable, // others may write a folder on its way (not sticky)
   kSettingNotFolder,      // a name on its way is no folder
@@ -50,6 +65,8 @@ enum SettingState : uint8_t {
   kSettingNoHash,         // no line holds a hash
   kSettingBadHash,        // the line is no complete hash of a method this system has
   kSettingTwoHashes,      // more than one line that is not a comment
+  kSettingGroupWritable,  // a group not the user's own private one may write the file
+  kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
 };
 
 // Opens place k (from 0) of the search order for SysReadSetting, naming it in

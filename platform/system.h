@@ -28,6 +28,9 @@ enum HandleKind : uint8_t {
 
 // Records the command line the program was started with.
 void SetProgramStart(int argc, char** argv);
+// Closes the program's memory to other processes, the same user's included,
+// and to a core dump, where the system can; the screen lock calls it first.
+void GuardMemory();
 
 // Piece k (from 0) of the command tail, in the system's own bytes: its
 // length, with *bytes pointing at it; -1 past the last piece. The pieces
@@ -53,7 +56,8 @@ enum BreakKey : uint8_t { kBreakKeyEnds, kBreakKeyNoted };
 // once with exit code 255, writing nothing more.
 void TakeOverBreaks(BreakKey breakKey);
 
-// Gives back what TakeOverBreaks took and ends the program with the code.
+// Gives back what TakeOverBreaks took, wipes the secrets (platform/secret.h)
+// and ends the program with the code.
 [[noreturn]] void EndProgram(int code);
 
 // A line for a person on a standard handle (2 for standard error): the code

@@ -34,13 +34,13 @@ int WordCount() {
   return count;
 }
 
-bool Word(int i, Str255& out) {
+bool Word(int i, Str255& out, int most) {
   StrClear(out);
   const uint8_t* piece = nullptr;
   for (int k = 0, n; i > 0 && (n = CommandTailPiece(k, &piece)) >= 0; k++) {
     int start = 0, len = 0;
     if (FindWordIn(piece, n, i, &start, &len))
-      return SystemToCp437(reinterpret_cast<const char*>(piece + start), len, out);
+      return SystemToCp437(reinterpret_cast<const char*>(piece + start), len, out, most);
     i -= CountWordsIn(piece, n);
   }
   return true;

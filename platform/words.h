@@ -5,11 +5,12 @@
 
 // Words of the program's own command line.
 int WordCount();
-// Word number i (from 1) in code page 437, cut to 255; "" when there is no
-// such word. False when the word holds a character that code page 437 has
-// no form for (or bytes that are no character in the system's set): out
-// then shows each such character as "?", and so never names the word.
-bool Word(int i, Str255& out);
+// Word number i (from 1) in code page 437, cut to its first most
+// characters (1 to 255); "" when there is no such word. False when those
+// characters hold one that code page 437 has no form for (or bytes that are
+// no character in the system's set): out then shows each such character as
+// "?", and so never names the word. Characters past the cut are not judged.
+bool Word(int i, Str255& out, int most = 255);
 
 // The splitter itself, over one piece of a command tail.
 int CountWordsIn(const uint8_t* tail, int n);

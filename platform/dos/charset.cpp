@@ -1,9 +1,10 @@
 // Code page 437 is DOS's own character set: nothing is converted.
 #include "platform/cp437.h"
 
-bool SystemToCp437(const char* text, int n, Str255& out) {
+bool SystemToCp437(const char* text, int n, Str255& out, int most) {
+  if (most < 1 || most > 255) most = 255;
   StrClear(out);
-  StrAppendBytes(out, reinterpret_cast<const uint8_t*>(text), n);
+  StrAppendBytes(out, reinterpret_cast<const uint8_t*>(text), n < most ? n : most);
   return true;  // every byte is a code page 437 character
 }
 

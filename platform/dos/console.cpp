@@ -7,16 +7,18 @@
 
 #include "platform/dos/dos.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 
 static int Column = 0, Row = 0;  // the cursor, from 0
 static uint8_t SecondValue = 0;  // a key's scan code, after its 0
 static bool SecondPending = false;
 
-bool BreakKeyOff() {
+ConsoleTake BreakKeyOff() {
   TakeVector(0x1B, DosIgnore);
   TakeVector(0x23, DosIgnore);
   TakeVector(0x24, DosFailCritical);
-  return true;  // a PC always has its screen and keyboard
+  KeepSecret(&SecondValue, 1);
+  return kConsoleTaken;  // a PC always has its screen and keyboard, and one program
 }
 
 void ConsoleEnd() { GiveBackVectors(); }
@@ -90,6 +92,14 @@ static void GiveUpSlice() {
 // The screen and the keyboard are the program's alone while it runs: no
 // other program can take them from it.
 bool ScreenLost() { return false; }
+
+// The BIOS buffer holds at most 15 keys, too few for a flood, and keys put
+// there ahead are the user's own: they are kept. Any program may read all
+// of a PC's memory, so only the console's own copy is wiped.
+void DropTypedKeys() {
+  Wipe(&SecondValue, 1);
+  SecondPending = false;
+}
 
 bool KeyWaiting() {
   if (SecondPending || BiosKeyReady()) return true;

@@ -22,6 +22,9 @@ static const char kNewFile[] = "SALASANA.UUS";
 // so a check takes about 0.75 s there and stays under a second.
 constexpr uint32_t kRounds = 200;
 
+const SettingNames kSettingNames = {"SALPOAS", "/?", "SALASANA.OMA ohjelman omaan hakemistoon",
+                                    "LUEMINUT.TXT", ""};
+
 static uint16_t File = 0xFFFF;  // the setting opened by SysOpenSetting
 
 // The file's name beside the program: the directory of the name DOS started

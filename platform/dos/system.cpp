@@ -5,8 +5,11 @@
 #include "platform/system.h"
 
 #include "platform/dos/dos.h"
+#include "platform/secret.h"
 
 void SetProgramStart(int, char**) {}  // DOS keeps all of it in the PSP
+
+void GuardMemory() {}  // one program runs at a time, and nothing dumps it
 
 int DosError(uint16_t code) {
   // 83: the call met a critical error, which the int 24h handler failed.
@@ -113,6 +116,7 @@ void TakeOverBreaks(BreakKey breakKey) {
 }
 
 void EndProgram(int code) {
+  WipeSecrets();
   GiveBackVectors();
   DosRegs r = {static_cast<uint16_t>(0x4C00 | (code & 0xFF)), 0, 0, 0, 0, 0};
   Int21(r);

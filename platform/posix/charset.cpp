@@ -160,14 +160,15 @@ static int Encode(const Charset& c, const uint8_t* in, int n, uint8_t* out) {
   return EncodeOther(c.to, in, n, out);
 }
 
-bool SystemToCp437(const char* text, int n, Str255& out) {
-  // No character takes more than 8 bytes, so this much input fills 255.
-  const bool cut = n > 255 * 8;
-  if (cut) n = 255 * 8;
+bool SystemToCp437(const char* text, int n, Str255& out, int most) {
+  if (most < 1 || most > 255) most = 255;
+  // No character takes more than 8 bytes, so this much input fills the cut.
+  const bool cut = n > most * 8;
+  if (cut) n = most * 8;
   int used = 0;
   bool exact = true;
   out.len = static_cast<uint8_t>(
-      Decode(TheCharset(), reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, cut,
+      Decode(TheCharset(), reinterpret_cast<const uint8_t*>(text), n, out.text, most, &used, cut,
              &exact));
   return exact;
 }

@@ -1,7 +1,9 @@
 // The console operations on POSIX: the controlling terminal, opened as
 // /dev/tty for the screen and the keys, in raw mode from BreakKeyOff to
 // ConsoleEnd. Keys arrive as bytes in the terminal's character set and as
-// escape sequences; they are decoded here into the PC's key values.
+// escape sequences; they are decoded here into the PC's key values. Every
+// way out of a taken terminal (ConsoleEnd, a hang-up, an ending signal, a
+// crash) passes through GiveBack, which puts the terminal as it was.
 #include "platform/console.h"
 
 #include <errno.h>
@@ -15,18 +17,28 @@
 
 #include "platform/posix/posix.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 #include "platform/system.h"
 
 static int Tty = -1;             // the terminal, open from BreakKeyOff to ConsoleEnd
 static struct termios Saved;     // its settings before BreakKeyOff
 static struct termios Locked;    // the raw settings, as the terminal reports them back
 static volatile sig_atomic_t Continued = 0;  // SIGCONT came: the program was stopped
+static volatile sig_atomic_t Resized = 0;    // SIGWINCH came: the screen has a new size
 static bool Lost = false;        // the settings were put back: the screen must be redrawn
 static volatile sig_atomic_t Taken = 0;    // Saved must be given back
 static volatile sig_atomic_t WrapOff = 0;  // the drawing has turned line wrapping off
 static uint8_t Erase = 127;      // the terminal's erase key, the PC's Backspace
 static struct sigaction SavedInt, SavedQuit, SavedStop, SavedTerm, SavedHup;
-static struct sigaction SavedTtin, SavedTtou, SavedCont;
+static struct sigaction SavedTtin, SavedTtou, SavedCont, SavedWinch;
+
+// The signals of a fault in the program itself, which end it with a core:
+// the terminal is given back and the secrets wiped before it dies of them.
+static const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+static struct sigaction SavedCrash[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+// Their handler's own stack, since a stack overflow leaves none.
+static uint8_t CrashStack[64 * 1024];
+static stack_t SavedStack;
 
 static uint8_t Raw[64];          // bytes read from the terminal, not yet decoded
 static int RawCount = 0;
@@ -92,7 +104,8 @@ static void Put(const void* bytes, size_t n) {
   }
 }
 
-// The terminal's own settings and line wrapping back; safe in a signal handler.
+// The terminal's own settings and line wrapping back; safe in a signal
+// handler. The one place that puts the terminal as it was.
 static void GiveBack(int when) {
   if (Taken == 0) return;
   if (WrapOff != 0) {
@@ -104,10 +117,13 @@ static void GiveBack(int when) {
   WrapOff = 0;
 }
 
-// SIGHUP: the terminal went away. SIGTERM: ended from outside, which ends
-// the program as the signal does once the terminal is given back.
+// SIGHUP: the terminal went away. SIGTERM, or a crash signal: ended from
+// outside or by a fault, which ends the program as the signal does once the
+// terminal is given back and the secrets are wiped. A fault's signal,
+// raised again while blocked here, comes when the handler returns.
 static void OnEnd(int sig) {
   GiveBack(TCSANOW);
+  WipeSecrets();
   if (sig == SIGHUP) _exit(kExitConsoleGone);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -117,27 +133,38 @@ static void OnEnd(int sig) {
 // that continues it has put its own settings back: only noted here, since
 // the terminal is taken back where keys are read.
 static void OnContinue(int) { Continued = 1; }
+static void OnResize(int) { Resized = 1; }
 
 [[noreturn]] static void HangUp() {
   GiveBack(TCSANOW);
   EndProgram(kExitConsoleGone);
 }
 
-bool BreakKeyOff() {
+static ConsoleTake Decline(ConsoleTake why) {
+  close(Tty);
+  Tty = -1;
+  return why;
+}
+
+ConsoleTake BreakKeyOff() {
   Tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (Tty < 0) return false;
-  if (tcgetattr(Tty, &Saved) != 0) {
-    close(Tty);
-    Tty = -1;
-    return false;
-  }
+  if (Tty < 0) return kNoConsole;
+  if (tcgetattr(Tty, &Saved) != 0) return Decline(kNoConsole);
+  // Started in the background, the program would draw and set raw mode
+  // (SIGTTOU being ignored) while the shell reads the keys.
+  if (tcgetpgrp(Tty) != getpgrp()) return Decline(kConsoleInBackground);
+  KeepSecret(Raw, sizeof Raw);
+  KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
 
-  struct sigaction ignore = {}, end = {}, cont = {};
+  struct sigaction ignore = {}, end = {}, cont = {}, winch = {}, crash = {};
   ignore.sa_handler = SIG_IGN;
   end.sa_handler = OnEnd;
   sigfillset(&end.sa_mask);
+  crash = end;
+  crash.sa_flags = SA_ONSTACK;
   cont.sa_handler = OnContinue;
+  winch.sa_handler = OnResize;
   sigaction(SIGINT, &ignore, &SavedInt);
   sigaction(SIGQUIT, &ignore, &SavedQuit);
   sigaction(SIGTSTP, &ignore, &SavedStop);
@@ -146,9 +173,16 @@ bool BreakKeyOff() {
   sigaction(SIGTTIN, &ignore, &SavedTtin);
   sigaction(SIGTTOU, &ignore, &SavedTtou);
   sigaction(SIGCONT, &cont, &SavedCont);
+  sigaction(SIGWINCH, &winch, &SavedWinch);
   Taken = 1;
   sigaction(SIGTERM, &end, &SavedTerm);
   sigaction(SIGHUP, &end, &SavedHup);
+  stack_t own = {};
+  own.ss_sp = CrashStack;
+  own.ss_size = sizeof CrashStack;
+  sigaltstack(&own, &SavedStack);
+  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
+    sigaction(kCrashSignals[i], &crash, &SavedCrash[i]);
 
   // Raw: no echo, no line editing, no signals from keys, no flow control,
   // no CR or NL translation either way, eight bits a byte.
@@ -164,7 +198,7 @@ bool BreakKeyOff() {
   tcsetattr(Tty, TCSAFLUSH, &raw);
   // What the terminal took of them, to be compared with what it has later.
   if (tcgetattr(Tty, &Locked) != 0) Locked = raw;
-  return true;
+  return kConsoleTaken;
 }
 
 void ConsoleEnd() {
@@ -177,8 +211,13 @@ void ConsoleEnd() {
   sigaction(SIGTTIN, &SavedTtin, nullptr);
   sigaction(SIGTTOU, &SavedTtou, nullptr);
   sigaction(SIGCONT, &SavedCont, nullptr);
+  sigaction(SIGWINCH, &SavedWinch, nullptr);
   sigaction(SIGTERM, &SavedTerm, nullptr);
   sigaction(SIGHUP, &SavedHup, nullptr);
+  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
+    sigaction(kCrashSignals[i], &SavedCrash[i], nullptr);
+  sigaltstack(&SavedStack, nullptr);
+  DropTypedKeys();
   close(Tty);
   Tty = -1;
 }
@@ -315,6 +354,10 @@ enum Hold { kShells, kOurs, kTakenBack };
 static Hold TakeBack() {
   const pid_t owner = tcgetpgrp(Tty);
   if (owner >= 0 && owner != getpgrp()) return kShells;
+  if (Resized != 0) {
+    Resized = 0;
+    Lost = true;
+  }
   struct termios now;
   if (tcgetattr(Tty, &now) != 0) return kOurs;  // gone: reading it ends the program
   if (Continued == 0 && SameSettings(now, Locked)) return kOurs;
@@ -382,7 +425,7 @@ static void DecodeKeys() {
 }
 
 bool KeyWaiting() {
-  if (KeyCount > 0 || Lost) return true;
+  if (KeyCount > 0 || Lost || Resized != 0) return true;
   if (RawCount == 0) ReadMore(kKeyWaitMs);
   DecodeKeys();
   return KeyCount > 0 || Lost;
@@ -393,9 +436,19 @@ bool ScreenLost() {
   if (!Lost) return false;
   Lost = false;
   // Keys read before the loss belong to the forgotten attempt.
+  Wipe(Raw, sizeof Raw);
+  Wipe(Keys, sizeof Keys);
   RawCount = 0;
   KeyHead = KeyCount = 0;
   return true;
+}
+
+void DropTypedKeys() {
+  if (Tty >= 0) tcflush(Tty, TCIFLUSH);
+  Wipe(Raw, sizeof Raw);
+  Wipe(Keys, sizeof Keys);
+  RawCount = 0;
+  KeyHead = KeyCount = 0;
 }
 
 uint8_t NextKeyCode() {

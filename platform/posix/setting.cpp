@@ -7,17 +7,19 @@
 // Anything at a place counts as being there, a dangling link included, and
 // so does a folder on the way that is not one. A place is trusted only when
 // nobody but the user and root could have put there what is found, or taken
-// away what is not: the file (after its links) is a regular file of the user
-// or root that only its owner may write, and each folder on the way, as
-// named and after its links, from the user's home (or from "/" outside it)
-// belongs to the user or root and is not open to others' writing unless it
-// is sticky. Group-writable folders pass: with a group of one's own, as the
-// user-private-group umask 002 gives, they are common and harmless.
+// away what is not: the file is a regular file of the user or root, and each
+// folder on the way, from the user's home (or from "/" outside it) and
+// through every link, belongs to the user or root. None of them may be open
+// to others' writing, a sticky folder aside; one that its group may write
+// passes only when that group is the user's own private group (his primary
+// group, of his name, with no other member), as the user-private-group
+// umask 002 gives. The way is judged by what is opened, one name at a time.
 #include "platform/setting.h"
 
 #include <crypt.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -36,6 +38,10 @@ static const char kSystemFile[] = SALPO_SETTING_DIR "/salasana";
 static const char kNewHashMethod[] = "$y$";  // yescrypt at its default cost
 // The methods a setting may use: crypt(3)'s strong ones.
 static const char* const kMethods[] = {"$y$", "$gy$", "$7$", "$2b$", "$6$"};
+
+const SettingNames kSettingNames = {
+    "salpo-asetus", "--help", "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana)",
+    "man salpo-asetus", "XDG_CONFIG_HOME"};
 
 static int File = -1;          // the setting opened by SysOpenSetting
 static struct crypt_data Work;  // crypt's scratch space, kept off the stack
@@ -76,126 +82,180 @@ static bool Join(char* out, size_t cap, const char* a, const char* b) {
   return n > 0 && static_cast<size_t>(n) < cap;
 }
 
-// Where the way to path starts to count: the length of the home folder when
-// path lies under it, else 1 (the root).
-static size_t WayStart(const char* path, const char* home) {
-  const size_t h = home != nullptr ? strlen(home) : 0;
-  if (h > 1 && strncmp(path, home, h) == 0 && path[h] == '/') return h;
-  return 1;
+// The user's own private group, as the user-private-group scheme gives one:
+// his primary group, of his name, with nobody else in the group database.
+// Only that group may write what the setting's trust rests on.
+static bool PrivateGroup(gid_t gid) {
+  static int known = -1;  // the answer for the primary group, once asked
+  static gid_t primary = 0;
+  if (known < 0) {
+    known = 0;
+    const struct passwd* pw = getpwuid(getuid());
+    char name[256];
+    if (pw != nullptr && strlen(pw->pw_name) < sizeof name) {
+      primary = pw->pw_gid;
+      strcpy(name, pw->pw_name);
+      const struct group* gr = getgrgid(primary);
+      if (gr != nullptr && strcmp(gr->gr_name, name) == 0) {
+        known = 1;
+        for (char* const* m = gr->gr_mem; *m != nullptr; m++)
+          if (strcmp(*m, name) != 0) known = 0;
+      }
+    }
+  }
+  return known == 1 && gid == primary;
 }
 
-// A folder that the user can trust: his or root's, and not open to others'
-// writing unless sticky (then nobody else may rename or remove what is his).
+// A folder that the user can trust: his or root's, and open to nobody
+// else's writing (his private group aside) unless sticky, when nobody else
+// may rename or remove what is his.
 static SettingState TrustFolder(const struct stat& st) {
   if (!S_ISDIR(st.st_mode)) return kSettingNotFolder;
   if (st.st_uid != getuid() && st.st_uid != 0) return kSettingFolderNotOwned;
-  if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) return kSettingFolderWritable;
+  if ((st.st_mode & S_ISVTX) != 0) return kSettingOpen;
+  if ((st.st_mode & S_IWOTH) != 0) return kSettingFolderWritable;
+  if ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) return kSettingFolderGroupWritable;
   return kSettingOpen;
 }
 
-// Checks every folder on the way to the file at path, from the folder that
-// ends at path[start] down to the file's own. kSettingOpen when all are
-// there and trusted; kSettingAbsent when one is missing (*deepest is then
-// the length of the last one there); otherwise the fault, where naming the
-// folder. A folder up to path[required] that is missing is a fault too.
-static SettingState CheckWay(const char* path, size_t start, size_t required, Str255& where,
-                             size_t* deepest) {
-  char folder[PATH_MAX];
-  *deepest = 0;
-  for (size_t end = start;;) {
-    memcpy(folder, path, end);
-    folder[end] = 0;
-    struct stat st;
-    SettingState s = kSettingOpen;
-    if (lstat(folder, &st) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) s = kSettingUnreadable;
-      else if (errno == ENOTDIR) s = kSettingNotFolder;
-      else if (end <= required) s = kSettingNoConfigFolder;
-      else return kSettingAbsent;
-    } else if (S_ISLNK(st.st_mode) && stat(folder, &st) != 0) {
-      s = errno == ENOENT ? kSettingLinkNowhere : kSettingUnreadable;
-    }
-    if (s == kSettingOpen) s = TrustFolder(st);
-    if (s != kSettingOpen) {
-      Name(folder, where);
-      return s;
-    }
-    *deepest = end;
-    size_t next = end + 1;
-    while (path[next] != 0 && path[next] != '/') next++;
-    if (path[next] == 0) return kSettingOpen;
-    end = next;
+// The setting's way is walked one name at a time, each folder opened
+// without following a link and judged by what was opened, and the file
+// opened in the last folder judged: no name is looked up twice, so that
+// nothing turned meanwhile can lead the walk elsewhere. A link is read and
+// its target walked the same way, up to kMostLinks of them. The folders
+// above the user's home are not judged: the home is his as it is.
+constexpr int kMostLinks = 40;
+
+struct Walk {
+  const char* home;  // null when unknown
+  size_t required;   // a folder missing within the first so many bytes of the path is a fault
+  int links;         // followed so far
+  Str255* where;
+};
+
+// One way: text, absolute or relative to the folder at (named so), its
+// last name the file when file is set. Its folders are judged when judge
+// is set; link names the link whose target text is (null for the path
+// itself). *out gets the opened folder or file.
+static SettingState WalkWay(Walk& w, int at, const char* atName, const char* text, bool judge,
+                            const char* link, bool file, int* out) {
+  char name[PATH_MAX];
+  size_t named = 0;
+  *out = -1;
+  // Where the judging starts: at the home for a way through it.
+  size_t unjudged = 0;  // names ending up to here are the home's ancestors
+  int dir;
+  if (text[0] == '/') {
+    dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const size_t h = w.home != nullptr ? strlen(w.home) : 0;
+    if (h > 1 && strncmp(text, w.home, h) == 0 && (text[h] == '/' || text[h] == 0))
+      unjudged = static_cast<size_t>(strrchr(w.home, '/') - w.home);
+    name[0] = 0;
+  } else {
+    dir = fcntl(at, F_DUPFD_CLOEXEC, 0);
+    named = strlen(atName);
+    if (named >= sizeof name) named = sizeof name - 1;
+    memcpy(name, atName, named);
+    name[named] = 0;
   }
-}
-
-// The same check on the way as the system resolves it, every link followed
-// (into real, PATH_MAX bytes): what is named may run through links into
-// folders of their own.
-static SettingState CheckRealWay(const char* path, const char* home, Str255& where,
-                                 char* real) {
-  char realHome[PATH_MAX];
-  if (realpath(path, real) == nullptr) {
-    Name(path, where);
-    return errno == ENOENT ? kSettingLinkNowhere : kSettingUnreadable;
-  }
-  const bool homeKnown = home != nullptr && realpath(home, realHome) != nullptr;
-  size_t deepest = 0;
-  const SettingState s =
-      CheckWay(real, WayStart(real, homeKnown ? realHome : nullptr), 0, where, &deepest);
-  return s == kSettingAbsent ? kSettingUnreadable : s;  // it was there a moment ago
-}
-
-// A setting missing below the deepest folder of path that is there: the
-// folders that are there must still pass, since whoever can write them could
-// have removed it.
-static SettingState AbsentBelow(const char* path, size_t deepest, const char* home,
-                                Str255& where) {
-  char folder[PATH_MAX];
-  memcpy(folder, path, deepest);
-  folder[deepest] = 0;
-  char real[PATH_MAX];
-  const SettingState s = CheckRealWay(folder, home, where, real);
-  return s == kSettingOpen ? kSettingAbsent : s;
-}
-
-// Opens the file at path after checking its way from path[start]; required
-// as in CheckWay.
-static SettingState OpenChecked(const char* path, size_t start, size_t required,
-                                const char* home, Str255& where) {
-  size_t deepest = 0;
-  SettingState s = CheckWay(path, start, required, where, &deepest);
-  if (s == kSettingAbsent && deepest == 0) return kSettingAbsent;  // not even the home
-  if (s == kSettingAbsent) return AbsentBelow(path, deepest, home, where);
-  if (s != kSettingOpen) return s;
-  Name(path, where);
+  if (dir < 0) return kSettingUnreadable;
+  SettingState s = kSettingOpen;
   struct stat st;
-  if (lstat(path, &st) != 0) {
-    if (errno != ENOENT) return kSettingUnreadable;
-    return AbsentBelow(path, deepest, home, where);
+  if (text[0] == '/' && judge && unjudged == 0) {
+    s = fstat(dir, &st) != 0 ? kSettingUnreadable : TrustFolder(st);
+    if (s != kSettingOpen) Name("/", *w.where);
   }
-  // Without blocking, so that a FIFO cannot hold the program; its kind is
-  // then asked of what was opened, not of the name.
-  File = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (File < 0) return errno == ENOENT || errno == ELOOP ? kSettingLinkNowhere : kSettingUnreadable;
+  for (size_t p = 0; s == kSettingOpen;) {
+    while (text[p] == '/') p++;
+    if (text[p] == 0) break;  // the way ends in a folder
+    size_t q = p;
+    while (text[q] != 0 && text[q] != '/') q++;
+    size_t r = q;
+    while (text[r] == '/') r++;
+    const bool last = text[r] == 0, isFile = last && file;
+    const bool judged = judge && q > unjudged;
+    char part[NAME_MAX + 1];
+    if (q - p > NAME_MAX || named + 1 + (q - p) >= sizeof name) {
+      s = kSettingUnreadable;
+      Name(name[0] != 0 ? name : "/", *w.where);
+      break;
+    }
+    memcpy(part, text + p, q - p);
+    part[q - p] = 0;
+    const size_t base = named;  // the name of the folder dir
+    if (named != 1 || name[0] != '/') name[named++] = '/';
+    memcpy(name + named, part, q - p + 1);
+    named += q - p;
+    int next = isFile ? openat(dir, part, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)
+                      : openat(dir, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+      char target[PATH_MAX];
+      const ssize_t n = readlinkat(dir, part, target, sizeof target - 1);
+      if (n > 0 && ++w.links > kMostLinks) {
+        s = kSettingUnreadable;  // a loop of links, or too long a chain
+      } else if (n > 0) {
+        target[n] = 0;
+        char folder[PATH_MAX];
+        memcpy(folder, name, base);
+        folder[base] = 0;
+        s = WalkWay(w, dir, base > 0 ? folder : "/", target, judged, name, isFile, &next);
+        if (s != kSettingOpen) break;  // named by the walk of the target
+      } else if (n < 0 && errno == EINVAL) {
+        s = kSettingNotFolder;
+      } else {
+        s = n < 0 && errno == ENOENT ? kSettingAbsent : kSettingUnreadable;
+      }
+    } else if (next < 0) {
+      s = errno == ENOENT ? kSettingAbsent : kSettingUnreadable;
+    }
+    if (s == kSettingAbsent) {
+      if (link != nullptr) {
+        s = kSettingLinkNowhere;
+        Name(link, *w.where);
+      } else if (q <= w.required) {
+        s = kSettingNoConfigFolder;
+        Name(name, *w.where);
+      }
+      break;
+    }
+    if (s == kSettingOpen && judged && !isFile)
+      s = fstat(next, &st) != 0 ? kSettingUnreadable : TrustFolder(st);
+    if (s != kSettingOpen) {
+      Name(name, *w.where);
+      if (next >= 0) close(next);
+      break;
+    }
+    close(dir);
+    dir = next;
+    if (isFile) break;
+    p = r;
+  }
+  if (s != kSettingOpen) {
+    close(dir);
+    return s;
+  }
+  *out = dir;
+  return kSettingOpen;
+}
+
+// Opens the file at path (absolute) after judging its way; a folder that
+// ends within path[0..required) and is missing is a fault.
+static SettingState OpenChecked(const char* path, size_t required, const char* home,
+                                Str255& where) {
+  Walk w = {home, required, 0, &where};
+  int f = -1;
+  SettingState s = WalkWay(w, -1, "", path, true, nullptr, true, &f);
+  if (s != kSettingOpen) return s;
+  File = f;
+  Name(path, where);
+  // Its kind is asked of what was opened (without blocking, so that a FIFO
+  // cannot hold the program), not of the name.
   struct stat file;
-  s = kSettingOpen;
   if (fstat(File, &file) != 0) s = kSettingUnreadable;
   else if (!S_ISREG(file.st_mode)) s = kSettingNotFile;
   else if (file.st_uid != getuid() && file.st_uid != 0) s = kSettingNotOwned;
-  else if ((file.st_mode & (S_IWGRP | S_IWOTH)) != 0) s = kSettingWritable;
-  if (s == kSettingOpen) {
-    Str255 folderAtFault;
-    StrClear(folderAtFault);
-    char real[PATH_MAX];
-    s = CheckRealWay(path, home, folderAtFault, real);
-    if (s != kSettingOpen) where = folderAtFault;
-    // The file opened must be the one whose way was checked: a link on the
-    // way, in a folder of someone else's, may have been turned meanwhile.
-    struct stat now;
-    if (s == kSettingOpen &&
-        (stat(real, &now) != 0 || now.st_dev != file.st_dev || now.st_ino != file.st_ino))
-      s = kSettingUnreadable;
-  }
+  else if ((file.st_mode & S_IWOTH) != 0) s = kSettingWritable;
+  else if ((file.st_mode & S_IWGRP) != 0 && !PrivateGroup(file.st_gid)) s = kSettingGroupWritable;
   if (s != kSettingOpen) SysCloseSetting();
   return s;
 }
@@ -222,20 +282,20 @@ SettingState SysOpenSetting(int k, Str255& where) {
     case 0:  // the folder XDG_CONFIG_HOME names must be there
       if (!xdgSet) return kSettingAbsent;
       if (!Join(path, sizeof path, xdg, kUserFile)) return kSettingUnreadable;
-      return OpenChecked(path, WayStart(path, h), strlen(xdg), h, where);
+      return OpenChecked(path, strlen(xdg), h, where);
     case 1: {
       char config[PATH_MAX];
       if (!homeKnown) return kSettingNoHome;
       if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
         return kSettingUnreadable;
       if (xdgSet && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
-      return OpenChecked(path, strlen(home) > 1 ? strlen(home) : 1, 0, h, where);
+      return OpenChecked(path, 0, h, where);
     }
     case 2:
       if (!BesideProgram(path, sizeof path)) return kSettingAbsent;
-      return OpenChecked(path, 1, 0, h, where);
+      return OpenChecked(path, 0, h, where);
     case 3:
-      return OpenChecked(kSystemFile, 1, 0, h, where);
+      return OpenChecked(kSystemFile, 0, h, where);
     default:
       return kSettingPastLast;
   }
@@ -334,10 +394,9 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
   const char* r = crypt_rn(phrase, like, &Work, sizeof Work);
   explicit_bzero(phrase, sizeof phrase);
   const size_t len = r != nullptr && r[0] == '$' ? strlen(r) : 0;
-  if (len == 0 || len >= static_cast<size_t>(cap)) return 0;
-  memcpy(out, r, len + 1);
+  if (len > 0 && len < static_cast<size_t>(cap)) memcpy(out, r, len + 1);
   explicit_bzero(&Work, sizeof Work);
-  return static_cast<int>(len);
+  return len > 0 && len < static_cast<size_t>(cap) ? static_cast<int>(len) : 0;
 }
 
 void HideCommandLine() {

@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/posix/posix.h"
+#include "platform/secret.h"
 #include "platform/words.h"
 
 char** ProgramArgs = nullptr;
@@ -22,6 +24,10 @@ void SetProgramStart(int argc, char** argv) {
   ProgramArgCount = argc;
   ForgetCharset();
 }
+
+// Not dumpable: no core, and neither ptrace nor /proc/PID/mem reaches the
+// keys typed, not even for the same user.
+void GuardMemory() { prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
 
 int MapErrno(int e) {
   switch (e) {
@@ -162,6 +168,7 @@ void TakeOverBreaks(BreakKey) {  // a terminal has no break key of its own
 }
 
 void EndProgram(int code) {
+  WipeSecrets();
   if (BreaksTaken) {
     sigaction(SIGINT, &SavedInt, nullptr);
     sigaction(SIGPIPE, &SavedPipe, nullptr);

@@ -19,11 +19,12 @@ bool Cp437ToWide(const Str255& text, wchar_t* out, int cap) {
   return true;
 }
 
-bool SystemToCp437(const char* text, int n, Str255& out) {
+bool SystemToCp437(const char* text, int n, Str255& out, int most) {
+  if (most < 1 || most > 255) most = 255;
   int used = 0;
   bool exact = true;
   out.len = static_cast<uint8_t>(
-      Utf8ToCp437(reinterpret_cast<const uint8_t*>(text), n, out.text, 255, &used, false, &exact));
+      Utf8ToCp437(reinterpret_cast<const uint8_t*>(text), n, out.text, most, &used, false, &exact));
   return exact;
 }
 

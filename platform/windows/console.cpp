@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/query.h"
+#include "platform/secret.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
 
@@ -31,7 +32,7 @@ static BOOL WINAPI OnBreak(DWORD event) {
   return TRUE;
 }
 
-bool BreakKeyOff() {
+ConsoleTake BreakKeyOff() {
   In = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    nullptr, OPEN_EXISTING, 0, nullptr);
   Out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -41,7 +42,7 @@ bool BreakKeyOff() {
     if (In != INVALID_HANDLE_VALUE) CloseHandle(In);
     if (Out != INVALID_HANDLE_VALUE) CloseHandle(Out);
     In = Out = INVALID_HANDLE_VALUE;
-    return false;
+    return kNoConsole;
   }
   // The colour under the cursor, without its blink (background intensity) bit.
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -56,7 +57,8 @@ bool BreakKeyOff() {
   SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
   if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS;
   FlushConsoleInputBuffer(In);
-  return true;
+  KeepSecret(Pending, sizeof Pending);
+  return kConsoleTaken;
 }
 
 void ConsoleEnd() {
@@ -182,6 +184,12 @@ bool ScreenLost() {
   const bool lost = Lost;
   Lost = false;
   return lost;
+}
+
+void DropTypedKeys() {
+  if (In != INVALID_HANDLE_VALUE) FlushConsoleInputBuffer(In);
+  Wipe(Pending, sizeof Pending);
+  PendingCount = 0;
 }
 
 bool KeyWaiting() {

@@ -6,11 +6,15 @@
 //   salasana beside the program, the shipped one
 // Who may write them is the file system's access lists' business: the
 // user's profile is his alone, and the program's folder the installer's.
+// Only an APPDATA folder that is there without a salpo folder in it leads
+// on to the shipped setting: an APPDATA that names nothing, or a salpo (or
+// a salasana) that is not what it should be, is a fault of the user's own.
 #include "platform/setting.h"
 
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>
+#include <winternl.h>
 // clang-format on
 
 #include "platform/hashline.h"
@@ -22,18 +26,15 @@ static const wchar_t kFile[] = L"\\salasana";
 constexpr uint32_t kRounds = 200000;  // of a new setting
 constexpr int kSaltBytes = kPbkdf2SaltBytes, kHashBytes = kPbkdf2HashBytes;
 
+const SettingNames kSettingNames = {"salpo-asetus.exe", "/?", "%APPDATA%\\salpo\\salasana",
+                                    "README.md", "APPDATA"};
+
 static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
 static bool UserFolder(wchar_t* out, DWORD cap) {
   const DWORD n = GetEnvironmentVariableW(L"APPDATA", out, cap);
   if (n == 0 || n + 16 >= cap) return false;
   lstrcatW(out, kUserFolder);
-  return true;
-}
-
-static bool UserFile(wchar_t* out, DWORD cap) {
-  if (!UserFolder(out, cap - 16)) return false;
-  lstrcatW(out, kFile);
   return true;
 }
 
@@ -47,11 +48,40 @@ static bool BesideProgram(wchar_t* out, DWORD cap) {
   return true;
 }
 
+// Whether the name is missing: not there, or on a drive or share that is
+// not there.
+static bool Missing(DWORD e) {
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_DRIVE ||
+         e == ERROR_BAD_NETPATH || e == ERROR_BAD_NET_NAME || e == ERROR_NOT_READY ||
+         e == ERROR_INVALID_NAME || e == ERROR_DIRECTORY;
+}
+
+// The folders above the user's own file: APPDATA must be a folder that is
+// there; salpo in it a folder, or nothing (kSettingAbsent).
+static SettingState CheckUserFolders(wchar_t* path, Str255& where) {
+  const DWORD n = GetEnvironmentVariableW(L"APPDATA", path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return kSettingNoHome;  // no profile to look in
+  WideToCp437(path, lstrlenW(path), where);
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return Missing(GetLastError()) ? kSettingNoConfigFolder : kSettingUnreadable;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kSettingNotFolder;
+  lstrcatW(path, kUserFolder);
+  WideToCp437(path, lstrlenW(path), where);
+  attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return Missing(GetLastError()) ? kSettingAbsent : kSettingUnreadable;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kSettingNotFolder;
+  lstrcatW(path, kFile);
+  return kSettingOpen;
+}
+
 SettingState SysOpenSetting(int k, Str255& where) {
   wchar_t path[MAX_PATH + 32];
   StrClear(where);
   if (k == 0) {
-    if (!UserFile(path, MAX_PATH + 32)) return kSettingNoHome;  // no profile to look in
+    const SettingState s = CheckUserFolders(path, where);
+    if (s != kSettingOpen) return s;
   } else if (k == 1) {
     if (!BesideProgram(path, MAX_PATH + 32)) return kSettingAbsent;
   } else {
@@ -160,8 +190,33 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
   return len;
 }
 
+// The text after the program's name made NULs, so that neither the words
+// nor their length is left.
+static void Cut(wchar_t* line, USHORT* length) {
+  wchar_t* s = AfterProgramName(line);
+  const size_t kept = static_cast<size_t>(s - line);
+  for (; *s != 0; s++) *s = 0;
+  if (length != nullptr && *length > kept * sizeof(wchar_t))
+    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
+}
+
 void HideCommandLine() {
-  // The words after the program's name, blanked where the system keeps the
-  // command line for others to read.
-  for (wchar_t* s = AfterProgramName(GetCommandLineW()); *s != 0; s++) *s = L' ';
+  // Other processes read the command line from the process's parameters,
+  // as long as its length says; the system's copies for GetCommandLine
+  // stay in this process's memory. All of them end at the program's name.
+  PEB* peb;  // at 0x60 in the thread's block on x64
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
+  wchar_t* const wide = GetCommandLineW();
+  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
+  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
+  char* narrow = GetCommandLineA();
+  char* s = narrow;
+  if (*s == '"') {
+    for (s++; *s != 0 && *s != '"'; s++) {}
+    if (*s == '"') s++;
+  } else {
+    while (*s != 0 && *s != ' ' && *s != '\t') s++;
+  }
+  for (; *s != 0; s++) *s = 0;
 }

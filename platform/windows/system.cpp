@@ -3,10 +3,14 @@
 #include "platform/system.h"
 
 #include "platform/cp437.h"
+#include "platform/secret.h"
 #include "platform/windows/windows.h"
 #include "platform/words.h"
 
 void SetProgramStart(int, char**) {}
+
+// Another process of the same user may read this one's memory here.
+void GuardMemory() {}
 
 int MapError(DWORD e) {
   // 19 to 31 are the critical errors (write-protected, not ready, ... general
@@ -169,6 +173,7 @@ void TakeOverBreaks(BreakKey breakKey) {
 }
 
 void EndProgram(int code) {
+  WipeSecrets();
   if (BreaksTaken) {
     SetConsoleCtrlHandler(OnBreak, FALSE);
     SetErrorMode(SavedErrorMode);

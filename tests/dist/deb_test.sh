@@ -6,7 +6,7 @@
 # and the package holds what it should: dynamically linked, hardened
 # programs (all that bookworm's dpkg-buildflags give: not control-flow
 # protection), the system-wide setting as a conffile, man pages that name it,
-# and the version that the programs report.
+# the version that the programs report, and the Finnish usage document.
 #   deb_test.sh [source folder]
 set -euo pipefail
 src=$(realpath "${1:-$(dirname "$0")/../..}")
@@ -57,4 +57,16 @@ zcat "$root/usr/share/man/man1/salpo.1.gz" | grep -q '^\.I /etc/salpo/salasana$'
 [ "$("$root/usr/bin/salpo-asetus" --version | tr -d '\r')" = "salpo-asetus (SALPO) $version" ] \
   || fail "salpo-asetus --version disagrees with the package version $version"
 grep -q "VERSION $version " "$src/CMakeLists.txt" || fail "the build's project version is not $version"
+
+# The usage document: every line of the README's Finnish usage blocks and
+# printing commands, word for word.
+doc=$(ls "$root"/usr/share/doc/katsaus-salpo-lasu/kaytto.txt* 2> /dev/null) \
+  || fail "no usage document in /usr/share/doc/katsaus-salpo-lasu"
+zcat -f "$doc" > "$out/kaytto.txt"
+awk '/^## KATSAUS — käyttö/ { on = 1 } /^## Windows/ { on = 0 }
+     on && /^```$/ { inside = !inside; next } on && inside' "$src/README.md" > "$out/usage-lines"
+[ -s "$out/usage-lines" ] || fail "no usage blocks found in the README"
+while IFS= read -r line; do
+  grep -qxF -- "$line" "$out/kaytto.txt" || fail "the usage document lacks the README's line: $line"
+done < "$out/usage-lines"
 echo "the package builds clean: $(basename "$deb")"

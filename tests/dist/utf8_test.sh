@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The README's ways from a UTF-8 file to the printer, and from the report to
-# a UTF-8 terminal, run as written there: each command must stand in the
-# README word for word. lp is a stand-in that keeps its arguments and the
-# bytes it is given (that lp -o raw hands them on unchanged is the CUPS
-# test's part).
+# The README's printing commands (the report, a code page 437 text and a
+# UTF-8 file to the printer, each selecting HP Roman-8 first), and the way
+# from the report to a UTF-8 terminal, run as written there: each command
+# must stand in the README word for word. lp is a stand-in that keeps its
+# arguments and the bytes it is given, from standard input or from the file
+# named last (that lp -o raw hands them on unchanged is the CUPS test's
+# part). A UTF-8 file that iconv cannot convert prints nothing and fails.
 #   utf8_test.sh SOURCE_DIR BUILD_DIR LASU_UTF8
 set -euo pipefail
 src=$1 build=$2 script=$3
@@ -14,8 +16,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir "$work/bin"
 cat > "$work/bin/lp" <<LP
 #!/bin/sh
-echo "\$*" > "$work/lp.args"
-cat > "$work/lp.bytes"
+echo "\$*" > "\$PWD/lp.args"
+for last; do :; done
+if [ -f "\$last" ]; then cat "\$last"; else cat; fi > "\$PWD/lp.bytes"
 LP
 chmod +x "$work/bin/lp"
 ln -s "$script" "$work/bin/lasu-utf8"
@@ -27,19 +30,65 @@ printf 'Hyv\303\244\303\244 y\303\266t\303\244, \303\205ke!\n\303\226ljy\n' > te
 # In HP Roman-8 with CR LF: a 204, o 206, A-ring 208, O 218.
 text='Hyv\314\314 y\316t\314, \320ke!\r\n\332ljy\r\n'
 
-printed() {  # command, the bytes lp must receive (printf form)
+printed() {  # command, the bytes the printer must get (printf form)
   grep -qF -- "$1" "$src/README.md" || fail "the README does not show: $1"
-  rm -f lp.args lp.bytes
-  eval "$1" || fail "failed: $1"
-  [ "$(cat lp.args)" = "-o raw" ] || fail "lp was not given -o raw: $1"
+  rm -f lp.args lp.bytes lp0
+  # The printer's device file is a file here.
+  eval "${1//\/dev\/usb\/lp0/lp0}" || fail "failed: $1"
+  if [[ $1 == *lp0 ]]; then mv lp0 lp.bytes; else
+    [ "$(cat lp.args)" = "-o raw" ] || [ "$(cat lp.args)" = "-o raw o" ] || fail "lp was not given -o raw: $1"
+  fi
   printf "$2" > expected
   cmp -s expected lp.bytes || { od -c lp.bytes | head >&2; fail "the printer would get other bytes: $1"; }
 }
-printed "{ printf '\\033(8U'; iconv -f UTF-8 -t CP437 teksti.txt | sed 's/\$/\\r/'; } | lasu | lp -o raw" \
-  "\033(8U$text"
-printed "{ printf '\\033&k2G\\033(8U'; iconv -f UTF-8 -t CP437 teksti.txt; } | lasu | lp -o raw" \
-  "\033&k2G\033(8U${text//\\r/}"
+utf8_first="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033(8U'; sed 's/\$/\\r/' teksti.437; } | lasu | lp -o raw"
+utf8_second="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033&k2G\\033(8U'; cat teksti.437; } | lasu | lp -o raw"
 printed "lasu-utf8 teksti.txt | lp -o raw" "\033E\033(8U$text\033E"
+printed "$utf8_first" "\033(8U$text"
+printed "$utf8_second" "\033&k2G\033(8U${text//\\r/}"
+
+# The code page 437 commands of LASU's usage, with the same text in code
+# page 437 (CR LF), in a folder of its own; the file printed later is made
+# first, then printed.
+mkdir cp437 && cd cp437
+printf 'Hyv\204\204 y\224t\204, \217ke!\r\n\231ljy\r\n' > teksti.txt
+printed "{ printf '\\033(8U'; cat teksti.txt; } | lasu | lp -o raw" "\033(8U$text"
+printed "{ printf '\\033(8U'; cat teksti.txt; } | lasu > /dev/usb/lp0" "\033(8U$text"
+later="{ printf '\\033(8U'; cat teksti.txt; } | lasu > o"
+grep -qF -- "$later" "$src/README.md" || fail "the README does not show: $later"
+eval "$later" || fail "failed: $later"
+printed "lp -o raw o" "\033(8U$text"
+cd ..
+
+# The report to the printer: Roman-8 first, then the report in Roman-8.
+report="{ printf '\\033(8U'; katsaus; } | lasu | lp -o raw"
+grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
+eval "$report" || fail "failed: $report"
+[ "$(head -c 4 lp.bytes)" = $'\033(8U' ] || fail "no ESC ( 8 U before the report: $report"
+grep -aq $'^ *P\314iv\314m\314\314r\314 on [0-9]' lp.bytes || fail "the report is not in Roman-8: $report"
+
+# A UTF-8 file with a character that code page 437 lacks (o-slash), and one
+# that is no UTF-8: the commands by hand print nothing and fail; lasu-utf8
+# writes nothing, says so in one Finnish line and ends with 1.
+printf 'S\303\270ren\n' > teksti.txt
+for command in "$utf8_first" "$utf8_second"; do
+  rm -f lp.args lp.bytes
+  if eval "$command" 2> /dev/null; then fail "succeeded without its text: $command"; fi
+  [ ! -e lp.args ] || fail "printed a page cut short: $command"
+done
+printf 'Hyv\303\244\n\377\376\n' > rikki.txt
+status=0
+lasu-utf8 rikki.txt > out 2> err || status=$?
+[ "$status" -eq 1 ] || fail "lasu-utf8 ended with $status on text that is no UTF-8"
+[ ! -s out ] || fail "lasu-utf8 printed text that it could not convert"
+grep -qxF $'lasu-utf8: teksti\303\244 ei voitu lukea tai muuntaa koodisivulle 437, eik\303\244 mit\303\244\303\244n tulostettu' err \
+  || { cat err >&2; fail "lasu-utf8 does not say in Finnish why it printed nothing"; }
+# In the locale's character set: fi_FI is Latin-1 (when it is generated).
+if locale -a 2> /dev/null | grep -qx fi_FI; then
+  LC_ALL=fi_FI lasu-utf8 rikki.txt > /dev/null 2> err || true
+  grep -qxF $'lasu-utf8: teksti\344 ei voitu lukea tai muuntaa koodisivulle 437, eik\344 mit\344\344n tulostettu' err \
+    || { od -c err | tail -5 >&2; fail "lasu-utf8's line is not in the locale's character set"; }
+fi
 
 # lasu-utf8: standard input as well, a CR LF file kept as it is, a sign
 # outside code page 437 spelt out, and a missing file an error.

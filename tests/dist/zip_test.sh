@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# The Windows zip as cpack makes it: the three programs and the companion,
-# stripped (no symbol table, no debugging sections), with the shipped
-# setting in bin/, and the README and the licence.
-#   zip_test.sh BUILD_DIR OBJDUMP
+# The zips as cpack makes them.
+#   Windows: the three programs and the companion, stripped (no symbol
+#   table, no debugging sections), with the shipped setting and roman8.prn
+#   in bin/; the README, the licence and a Finnish LUEMINUT.TXT (UTF-8 with
+#   a byte-order mark, CR LF) whose printing commands, run by cmd.exe under
+#   Wine with prn as a file, give the printer HP Roman-8 first.
+#   DOS: the four .EXE files, SALASANA, ROMAN8.PRN, LUEMINUT.TXT (code page
+#   437, CR LF) and the licence as LICENSE.TXT (CR LF).
+#   zip_test.sh BUILD_DIR OBJDUMP | zip_test.sh BUILD_DIR dos
 set -euo pipefail
 build=$1 objdump=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/ksl-zip-XXXXXX")
@@ -14,12 +19,63 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" > "$work/log" 2>&1 \
 zip=$(ls "$work"/out/*.zip)
 mkdir "$work/x"
 (cd "$work/x" && cmake -E tar xf "$zip")
+
+crlf_text() {  # file: every line ends in CR LF, and so does the last
+  [ "$(tr -cd '\n' < "$1" | wc -c)" -eq "$(grep -c $'\r$' "$1")" ] \
+    && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] \
+    || fail "$(basename "$1") has a line without CR LF"
+}
+
+if [ "$objdump" = dos ]; then
+  dir=$work/x
+  for file in KATSAUS.EXE SALPO.EXE SALPOAS.EXE LASU.EXE SALASANA ROMAN8.PRN LUEMINUT.TXT LICENSE.TXT; do
+    [ -f "$dir/$file" ] || fail "$(basename "$zip") lacks $file"
+  done
+  crlf_text "$dir/LUEMINUT.TXT"
+  iconv -f CP437 -t UTF-8 "$dir/LUEMINUT.TXT" | grep -q 'Toimitettu salasana on WODFEN3' \
+    || fail "LUEMINUT.TXT is not code page 437"
+  crlf_text "$dir/LICENSE.TXT"
+  tr -d '\r' < "$dir/LICENSE.TXT" | cmp -s - "$(dirname "$0")/../../LICENSE" \
+    || fail "LICENSE.TXT is not the licence"
+  printf '\033(8U' | cmp -s - "$dir/ROMAN8.PRN" || fail "ROMAN8.PRN is not ESC ( 8 U"
+  echo "$(basename "$zip"): the programs, the notes and the licence"
+  exit 0
+fi
+
 dir=$(ls -d "$work"/x/*/)
-for file in bin/katsaus.exe bin/salpo.exe bin/salpo-asetus.exe bin/lasu.exe bin/salasana README.md LICENSE; do
+for file in bin/katsaus.exe bin/salpo.exe bin/salpo-asetus.exe bin/lasu.exe bin/salasana bin/roman8.prn \
+    README.md LICENSE LUEMINUT.TXT; do
   [ -f "$dir/$file" ] || fail "$(basename "$zip") lacks $file"
 done
 for exe in "$dir"/bin/*.exe; do
   "$objdump" -h "$exe" | grep -q '\.debug' && fail "$(basename "$exe") keeps debugging sections"
   "$objdump" -t "$exe" | grep -q '^\[ *[0-9]' && fail "$(basename "$exe") keeps its symbol table"
 done
-echo "$(basename "$zip"): stripped programs"
+notes=$dir/LUEMINUT.TXT
+[ "$(head -c 3 "$notes")" = $'\xef\xbb\xbf' ] || fail "LUEMINUT.TXT has no UTF-8 byte-order mark"
+iconv -f UTF-8 -t UTF-8 "$notes" > /dev/null || fail "LUEMINUT.TXT is not UTF-8"
+crlf_text "$notes"
+
+# The printing commands of LUEMINUT.TXT, word for word, in cmd.exe with the
+# printer a file: HP Roman-8 is selected before the first byte of text.
+run=$(dirname "$(realpath "$0")")/../windows/wine-run.sh
+printf 'Hyv\204\204 y\224t\204\r\n' > "$dir/bin/teksti.txt"
+print_with() {  # command: run as LUEMINUT.TXT shows it, the printer's bytes in tuloste.prn
+  grep -qF "  $1"$'\r' "$notes" || fail "LUEMINUT.TXT does not show: $1"
+  rm -f "$dir/bin/tuloste.prn"
+  (cd "$dir/bin" && "$run" cmd /c "${1%prn}tuloste.prn" > /dev/null 2>&1) || fail "failed: $1"
+}
+printed() {  # command, file of the bytes the printer must get
+  cmp -s "$2" "$dir/bin/tuloste.prn" \
+    || { od -c "$dir/bin/tuloste.prn" | head -5 >&2; fail "the printer would get other bytes: $1"; }
+}
+command='type roman8.prn teksti.txt | lasu > prn'
+print_with "$command"
+printed "$command" <(printf '\033(8UHyv\314\314 y\316t\314\r\n')
+# The report: Roman-8 first, then the report (the one the command wrote) as
+# LASU turns it.
+command='katsaus > rap.txt && type roman8.prn rap.txt | lasu > prn'
+print_with "$command"
+printed "$command" <(printf '\033(8U'; cd "$dir/bin" && "$run" lasu.exe < rap.txt)
+grep -aq 'Tilastotietoja' "$dir/bin/tuloste.prn" || fail "no report printed: $command"
+echo "$(basename "$zip"): stripped programs, the notes and the printing commands"

@@ -3,8 +3,10 @@
 # and the screen read back from its memory by RUUTU: the 22 rows byte for
 # byte, a redraw after every wrong attempt (break keys and function keys
 # only add values), the right password with a typed as the key 0084h, the
-# shipped setting, the setting that SALPOAS writes, and a broken own setting,
-# which locks nothing rather than fall back to the shipped password.
+# shipped setting, the setting that SALPOAS writes, and a broken own setting
+# or two words, which lock nothing rather than fall back to the shipped
+# password; an own setting in upper-case hex ending in Ctrl-Z, as copy con
+# leaves it; and SALPOAS's help, which speaks of DOS.
 set -eu
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,6 +17,9 @@ failed=0
 mkdir -p "$tmp/TYO"
 cp "$bin/SALPO.EXE" "$bin/SALPOAS.EXE" "$bin/SALASANA" "$tmp/TYO/"
 cp "$bin/tests/AJA.EXE" "$bin/tests/RUUTU.EXE" "$tmp/"
+shipped=$(grep -a '^\$' "$bin/SALASANA" | tr -d '\r')
+printf '%s\r\n\032' "$(printf '%s' "$shipped" | awk -F'$' '{ print "$" $2 "$" $3 "$" toupper($4) "$" toupper($5) }')" \
+  > "$tmp/TYO/SALASANA.UPP"
 printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\nif errorlevel %%3 goto bad\r\n:ok\r\necho %%1 ok>> C:\\RC.TXT\r\ngoto end\r\n:bad\r\necho %%1 bad>> C:\\RC.TXT\r\n:end\r\n' > "$tmp/RC.BAT"
 
 # Keys: x Enter; Ctrl-C Enter; the Ctrl-Break key (0000h) Enter; F1 Enter;
@@ -27,8 +32,8 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'RUUTU > RUUTU.BIN\r\n'
   printf 'AJA W:OWN.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC shipped 0 1\r\n'
-  printf 'AJA K:1157 K:184F K:2044 K:2146 K:1245 K:314E K:0433 K:1C0D C:\\TYO\\SALPO.EXE a b\r\n'
-  printf 'call RC twowords 0 1\r\n'
+  printf 'AJA W:TWO.LOG C:\\TYO\\SALPO.EXE a b\r\n'
+  printf 'call RC twowords 4 5\r\n'
   printf 'AJA K:1675 K:1675 K:1C0D K:1675 K:1675 K:1C0D C:\\TYO\\SALPOAS.EXE > ASETUS.OUT\r\n'
   printf 'call RC companion 0 1\r\n'
   printf 'AJA W:NEW.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D K:1655 K:1655 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
@@ -37,6 +42,11 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
   printf 'copy C:\\TYO\\SALPO.EXE C:\\TYO\\SALASANA.OMA > NUL\r\n'
   printf 'AJA C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC brokensetting 2 3\r\n'
+  printf 'copy C:\\TYO\\SALASANA.UPP C:\\TYO\\SALASANA.OMA > NUL\r\n'
+  printf 'AJA W:UPP.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
+  printf 'call RC ctrlzsetting 0 1\r\n'
+  printf 'C:\\TYO\\SALPOAS.EXE /? > HELP.OUT\r\n'
+  printf 'call RC companionhelp 0 1\r\n'
   printf 'AJA M:07 K:1970 K:0084 K:0084 K:1C0D C:\\TYO\\SALPO.EXE p\204\204\r\n'
   printf 'call RC monochrome 0 1\r\n'
   printf 'RUUTU > MONO.BIN\r\n'
@@ -44,13 +54,20 @@ printf '@echo off\r\nif not errorlevel %%2 goto bad\r\nif "%%3"=="" goto ok\r\ni
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in argument shipped twowords companion ownsetting brokensetting monochrome; do
+for name in argument shipped twowords companion ownsetting brokensetting ctrlzsetting companionhelp monochrome; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
 [ "$(clears ARG.LOG)" = 5 ] || fail "drawings with four wrong attempts: $(clears ARG.LOG)"
 [ "$(clears OWN.LOG)" = 1 ] || fail "drawings with the shipped password: $(clears OWN.LOG)"
+[ "$(clears TWO.LOG)" = 0 ] || fail "two words drew the lock screen: $(clears TWO.LOG)"
 [ "$(clears NEW.LOG)" = 2 ] || fail "the shipped password still opens after SALPOAS: $(clears NEW.LOG)"
+[ "$(clears UPP.LOG)" = 1 ] || fail "upper-case hex and Ctrl-Z: $(clears UPP.LOG) drawings"
+for line in 'SALPOAS [/? | --version]' 'SALASANA.OMA ohjelman omaan hakemistoon.' '  /?         n' \
+  'tietoja: LUEMINUT.TXT'; do
+  grep -aqF -- "$line" "$tmp/HELP.OUT" || fail "no help line $line: $(cat "$tmp/HELP.OUT")"
+done
+grep -aqE 'XDG|[.]config|man salpo|salpo-asetus' "$tmp/HELP.OUT" && fail "a Linux name in SALPOAS's help"
 [ ! -s "$tmp/SALPO.OUT" ] || fail "SALPO wrote to standard output"
 
 # The screen: 22 rows of 70 characters, the rest blank, every cell in the

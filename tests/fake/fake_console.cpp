@@ -8,16 +8,16 @@ FakeConsoleState FakeConsole;
 
 void ResetFakeConsole() {
   FakeConsole = FakeConsoleState{};
-  FakeConsole.hasTerminal = true;
+  FakeConsole.take = kConsoleTaken;
   ResetFakeSetting();
   FakeConsole.lostBefore = std::string::npos;
 }
 
 static void Note(const std::string& call) { FakeConsole.calls.push_back(call); }
 
-bool BreakKeyOff() {
+ConsoleTake BreakKeyOff() {
   Note("BreakKeyOff");
-  return FakeConsole.hasTerminal;
+  return FakeConsole.take;
 }
 
 void ConsoleEnd() { Note("ConsoleEnd"); }
@@ -44,6 +44,9 @@ bool ScreenLost() {
   Note("ScreenLost");
   return true;
 }
+
+// The script stands for keys typed one by one, after each attempt's check.
+void DropTypedKeys() { Note("DropTypedKeys"); }
 
 uint8_t NextKeyCode() {
   if (FakeConsole.next >= FakeConsole.keys.size()) throw FakeKeysUsedUp{};

@@ -1,11 +1,13 @@
 // The fake console: key values scripted in, the calls
 // recorded out. Tests set FakeConsole after ResetFakeConsole().
 #pragma once
+#include "platform/console.h"
+
 #include <string>
 #include <vector>
 
 struct FakeConsoleState {
-  bool hasTerminal;         // what BreakKeyOff answers
+  ConsoleTake take;         // what BreakKeyOff answers
   std::string keys;         // the key values NextKeyCode gives, in order
   size_t next;              // the next of them
   bool keyReady;            // KeyWaiting answers false, then true, for each key

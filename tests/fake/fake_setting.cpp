@@ -7,6 +7,7 @@
 #include "tests/fake/fake_console.h"
 
 FakeSettingState FakeSetting;
+const SettingNames kSettingNames = {"asettaja", "-h", "paikkaan", "ohje", "ASETUKSET"};
 static size_t Read;  // how far the open file has been read
 
 void ResetFakeSetting() {

@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
+#include "platform/secret.h"
 #include "platform/system.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"
@@ -33,6 +34,7 @@ static void Assign(Str255& out, const std::string& s) {
 }
 
 void SetProgramStart(int, char**) {}
+void GuardMemory() {}
 
 int SysHandleKind(int handle, uint8_t* kind) {
   if (Fake.openError != 0) return Fake.openError;
@@ -63,7 +65,10 @@ void TakeOverBreaks(BreakKey breakKey) {
   Fake.calls.push_back(breakKey == kBreakKeyEnds ? "TakeOverBreaks" : "TakeOverBreaks noting the break key");
 }
 
-void EndProgram(int code) { throw FakeExit{code}; }
+void EndProgram(int code) {
+  WipeSecrets();
+  throw FakeExit{code};
+}
 
 int CommandTailPiece(int k, const uint8_t** bytes) {
   if (k >= static_cast<int>(Fake.args.size())) return -1;
@@ -78,8 +83,9 @@ void SysMessage(int handle, const uint8_t* line, int n) {
 
 // The fake system's text is code page 437 itself; the byte 0xFF stands for
 // a character that has no code page 437 form.
-bool SystemToCp437(const char* text, int n, Str255& out) {
-  std::string s(text, static_cast<size_t>(n));
+bool SystemToCp437(const char* text, int n, Str255& out, int most) {
+  if (most < 1 || most > 255) most = 255;
+  std::string s(text, static_cast<size_t>(n < most ? n : most));
   const bool exact = s.find('\xFF') == std::string::npos;
   for (char& c : s)
     if (c == '\xFF') c = '?';

@@ -84,13 +84,15 @@ TEST_F(Lock, UnlocksOnlyWithThePassword) {
   } const kCases[] = {
       {{}, "wodfen3\r", 1, true, "no argument: the setting, typed in lower case"},
       {{}, "WODFEN3\r", 1, true, "the setting typed as stored"},
-      {{"abc", "def"}, "abc\r", 2, false, "two arguments: not the first of them"},
-      {{"abc", "def"}, "abc\rWodfen3\r", 2, true, "two arguments: the setting"},
       {{"p\x86\x84\x94"}, "P\x8F\x8E\x99\r", 1, true, "lower-case argument typed in capitals"},
       {{"P\x8F\x8E\x99"}, "p\x86\x84\x94\r", 1, true, "capitals typed in lower case"},
       {{"\x81x"}, "\x9AX\r\x81X\r", 2, true, "u-umlaut only as itself"},
       {{k45}, k45.substr(0, 40) + "\r", 1, true, "45 characters: the first 40 typed"},
       {{k45}, k45 + "\r", 1, true, "45 characters: all typed"},
+      {{std::string(50, 'a') + "\xFF"}, std::string(40, 'A') + "\r", 1, true,
+       "past the 40th, a character without a form is not judged"},
+      {{std::string(255, '\x84') + "\xFF"}, std::string(40, '\x8E') + "\r", 1, true,
+       "nor past the 255th: one rule for every length"},
       {{"abc"}, "abcd\rabc\r", 2, true, "one character too many"},
       {{"abc"}, "abx\bc\rabc\r", 2, true, "Backspace is appended, not obeyed"},
       {{"abc"}, "\rabc\r", 2, true, "Enter with nothing typed"},
@@ -126,6 +128,20 @@ TEST_F(Lock, RunsInOrder) {
   EXPECT_EQ(Fake.calls, std::vector<std::string>{"InitScreen"});
 }
 
+// What came while a wrong attempt was judged is dropped before the screen is
+// drawn again; a loss has dropped it already.
+TEST_F(Lock, AWrongAttemptDropsWhatWasTypedMeanwhile) {
+  FakeConsole.lostBefore = 1;
+  EXPECT_EQ(Run({"abc"}, "abd\rabc\r"), kExitUnlocked);
+  std::vector<std::string> steps;
+  for (const std::string& c : FakeConsole.calls)
+    if (c == "ScreenLost" || c == "DropTypedKeys" || c == "ClearScreen") steps.push_back(c);
+  EXPECT_EQ(steps, (std::vector<std::string>{"ClearScreen", "ScreenLost", "ClearScreen",
+                                             "DropTypedKeys", "ClearScreen"}));
+  EXPECT_EQ(Fake.calls, (std::vector<std::string>{"InitScreen", "InitScreen"}))
+      << "measured again after the loss, not after the wrong attempt";
+}
+
 TEST_F(Lock, ALostScreenIsDrawnAnewAndItsAttemptForgotten) {
   FakeConsole.lostBefore = 2;
   EXPECT_EQ(Run({"abc"}, "ababc\r"), kExitUnlocked);
@@ -139,12 +155,34 @@ TEST_F(Lock, ALostScreenIsDrawnAnewAndItsAttemptForgotten) {
 
 // Every refusal comes before the terminal is taken: nothing was locked.
 TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
-  FakeConsole.hasTerminal = false;
-  EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal);
-  EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "BreakKeyOff"}));
-  ASSERT_EQ(Fake.messages.size(), 1u);
-  EXPECT_EQ(Fake.messages[0].first, 2);
-  EXPECT_EQ(Fake.messages[0].second, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.");
+  struct {
+    ConsoleTake take;
+    const char* line;
+  } const kConsoles[] = {
+      {kNoConsole, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu."},
+      {kConsoleInBackground, "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu."},
+  };
+  for (const auto& c : kConsoles) {
+    SetUp();
+    FakeConsole.take = c.take;
+    EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal) << c.line;
+    EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "BreakKeyOff"}));
+    ASSERT_EQ(Fake.messages.size(), 1u);
+    EXPECT_EQ(Fake.messages[0].first, 2);
+    EXPECT_EQ(Fake.messages[0].second, c.line);
+  }
+
+  // A quoted password with a blank, or any two words, locks nothing rather
+  // than take the setting, whose password may be the shipped one.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"oma sana"}, {"abc", "def"}, {"a", "b", "c"}}) {
+    SetUp();
+    EXPECT_EQ(Run(args, "wodfen3\r"), kExitBadWord) << args[0];
+    EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"}) << args[0];
+    ASSERT_EQ(Fake.messages.size(), 1u);
+    EXPECT_EQ(Fake.messages[0].second,
+              "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.");
+  }
 
   SetUp();
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
@@ -163,5 +201,5 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});
   ASSERT_EQ(Fake.messages.size(), 1u);
   EXPECT_EQ(Fake.messages[0].second,
-            "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten mit\x84\x84n ei lukittu.");
+            "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.");
 }

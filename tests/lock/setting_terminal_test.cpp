@@ -29,6 +29,7 @@ namespace {
 
 const char kPrompt[] = "Ole hyvä ja anna salasana :";
 const char kNoSetting[] = "SALPO: salasanan asetusta ei voi lukea";
+const gid_t kUsers = 100;  // Debian's shared group "users", not the test user's own
 
 // A yescrypt hash of the normalised password.
 std::string Hash(const std::string& password) {
@@ -41,14 +42,16 @@ std::string Hash(const std::string& password) {
 
 // One program in a pseudo-terminal.
 struct Pty : PtyProgram {
-  // uid >= 0: the program runs as that user (and group), owning the terminal.
-  void Start(const char* program, std::vector<std::string> env, int uid = -1) {
+  // uid >= 0: the program runs as that user, owning the terminal, and as
+  // the group gid (the user's own id when gid < 0).
+  void Start(const char* program, std::vector<std::string> env, int uid = -1, int gid = -1) {
+    if (gid < 0) gid = uid;
     winsize ws = {25, 80, 0, 0};
     pid = forkpty(&master, nullptr, nullptr, &ws);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (uid >= 0 && (fchown(0, static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0 ||
-                       setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+      if (uid >= 0 && (fchown(0, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) != 0 ||
+                       setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(gid)) != 0 ||
                        setuid(static_cast<uid_t>(uid)) != 0))
         _exit(126);
       std::vector<char*> envp;
@@ -99,9 +102,9 @@ class SettingTest : public ::testing::Test {
   // Locks and types: the exit code, 0 once the typed password opened it.
   // *said gets what the program wrote.
   int Lock(const std::vector<std::string>& env, const std::string& typed, std::string* said,
-           int uid = -1) {
+           int uid = -1, int gid = -1) {
     Pty r;
-    r.Start(SALPO, env, uid);
+    r.Start(SALPO, env, uid, gid);
     if (!r.WaitUntil([&] {
           return r.output.find(kPrompt) != std::string::npos ||
                  r.output.find(kNoSetting) != std::string::npos;
@@ -113,13 +116,22 @@ class SettingTest : public ::testing::Test {
     return code;
   }
   // Each case in a fresh folder: made, then locked with its environment.
+  // uid >= 0: the home and what was made in it become that user's (their
+  // groups kept), and the program runs as him and his group gid.
   void RunCases(const std::vector<Case>& cases,
-                const std::function<std::vector<std::string>()>& env) {
+                const std::function<std::vector<std::string>()>& env, int uid = -1,
+                int gid = -1) {
     for (const Case& c : cases) {
       Fresh();
+      if (uid >= 0) chmod(dir.c_str(), 0755);
       c.make();
+      if (uid >= 0) {
+        EXPECT_EQ(lchown(home.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(-1)), 0);
+        for (const auto& e : fs::recursive_directory_iterator(home))
+          EXPECT_EQ(lchown(e.path().c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(-1)), 0);
+      }
       std::string said;
-      EXPECT_EQ(Lock(env(), c.typed, &said), c.code) << c.why << "\n" << said;
+      EXPECT_EQ(Lock(env(), c.typed, &said, uid, gid), c.code) << c.why << "\n" << said;
       EXPECT_NE(said.find(c.said), std::string::npos) << c.why << "\n" << said;
       if (c.code == 2) {
         EXPECT_EQ(said.find(kPrompt), std::string::npos) << c.why << ": nothing locked";
@@ -137,6 +149,8 @@ TEST_F(SettingTest, OnlyACompleteHashOfAKnownMethodCounts) {
        "oma1", 0, ""},
       {"blank lines and blanks around the hash", [&] { Write(setting, "\n  " + own + " \t\r\n\n"); },
        "Oma1", 0, ""},
+      {"a hash made by hand of the upper-case code page 437 bytes, as the manual shows",
+       [&] { Write(setting, Hash("P\x8e\x8eSY") + "\n"); }, "p\xc3\xa4\xc3\xa4sy", 0, ""},
       {"a yescrypt salt alone", [&] { Write(setting, "$y$j9T$B1dG9TxmCLMaUfBPPkYx51\n"); },
        "", 2, "tiiviste ei ole kokonainen"},
       {"a cut hash", [&] { Write(setting, own.substr(0, own.size() - 1) + "\n"); }, "", 2,
@@ -178,11 +192,15 @@ TEST_F(SettingTest, OwnersAndModesOnTheWay) {
        "olevaan kansioon: " + home.string()},
       {"the file 0666", [&] { Write(setting, own, 0666); }, "", 2,
        "muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: " + setting.string()},
-      {"the file 0620", [&] { Write(setting, own, 0620); }, "", 2, "asetustiedostoon"},
+      {"the file 0620, its group not the user's own",
+       [&] { Write(setting, own, 0620); ASSERT_EQ(chown(setting.c_str(), -1, kUsers), 0); }, "", 2,
+       "asetustiedostoon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + setting.string()},
       {"a sticky folder open to all", [&] { Write(setting, own); chmod(config.c_str(), 01777); },
        "oma1", 0, ""},
-      {"a folder that its group may write", [&] { Write(setting, own); chmod(folder.c_str(), 0770); },
-       "oma1", 0, ""},
+      {"a folder that a shared group may write",
+       [&] { Write(setting, own); chmod(folder.c_str(), 0770); ASSERT_EQ(chown(folder.c_str(), -1, kUsers), 0); },
+       "", 2,
+       "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + folder.string()},
       {"a link into the user's own dotfiles",
        [&] {
          Write(home / "dotfiles" / "salasana", own);
@@ -290,6 +308,13 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
   EXPECT_EQ(fs::status(setting.parent_path()).permissions() & (fs::perms::group_write | fs::perms::others_write),
             fs::perms::none);
   EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
+  chmod(setting.parent_path().c_str(), 0770);  // its group's too
+  ASSERT_EQ(chown(setting.parent_path().c_str(), static_cast<uid_t>(-1), kUsers), 0);
+  said = SetPassword(Env(), "uusi2", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("nyt siihen saa kirjoittaa vain omistaja."), std::string::npos) << said;
+  EXPECT_EQ(fs::status(setting.parent_path()).permissions() & fs::perms::group_write, fs::perms::none);
+  EXPECT_EQ(Lock(Env(), "uusi2", &said), 0) << said;
 
   // The folder XDG_CONFIG_HOME names is made when missing, so that SALPO
   // finds the setting there.
@@ -312,6 +337,39 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
       << "no temporary file left";
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Lock(Env(), "uusi3", &said), 0) << said;
+}
+
+// What the companion wrote but SALPO would refuse is no success: it says
+// why and how to mend it, and ends with a code of its own.
+TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
+  const fs::path config = home / ".config";
+  const struct {
+    const char* why;
+    std::function<void()> make;
+    std::string fault, mend;
+  } kCases[] = {
+      {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); },
+       "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + config.string(),
+       "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w " + config.string()},
+      {"the home 0775, a shared group",
+       [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); },
+       "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + home.string(),
+       "chmod go-w " + home.string()},
+  };
+  for (const auto& c : kCases) {
+    Fresh();
+    c.make();
+    int code = -1;
+    const std::string said = SetPassword(Env(), "oma1", &code);
+    EXPECT_EQ(code, 6) << c.why << "\n" << said;
+    EXPECT_EQ(said.find("Uusi salasana on tallennettu"), std::string::npos) << c.why << "\n" << said;
+    for (const std::string& piece :
+         {"Salasana tallennettiin tiedostoon " + setting.string() + ", mutta SALPO ei hyv\xc3\xa4ksy asetusta:",
+          c.fault, c.mend, std::string("Aseta salasana sitten uudelleen ohjelmalla salpo-asetus.")})
+      EXPECT_NE(said.find(piece), std::string::npos) << c.why << ": " << piece << "\n" << said;
+    std::string locked;
+    EXPECT_EQ(Lock(Env(), "oma1", &locked), 2) << c.why << ": SALPO refuses it as said\n" << locked;
+  }
 }
 
 // Without HOME, the home comes from the user database: a throwaway user's,
@@ -369,6 +427,165 @@ TEST_F(SettingTest, WithoutHome) {
   EXPECT_EQ(Lock(noHome, "wodfen3", &said, 54322), 2) << said;
   EXPECT_NE(said.find("kotihakemistoa ei l\xc3\xb6ydy, joten omaa asetusta ei voi etsi\xc3\xa4."),
             std::string::npos) << said;
+}
+
+// Two real users who share a group, as on a machine of several users: each
+// has his private group too. Made for one test, then removed.
+struct TwoUsers {
+  const std::string tag = std::to_string(getpid() % 100000);
+  const std::string shared = "salpoyht" + tag, owner = "salpoomi" + tag, other = "salpomuu" + tag;
+  bool made = false;
+  uid_t ownerUid = 0, otherUid = 0;
+  gid_t ownerGroup = 0, sharedGroup = 0;
+  TwoUsers() {
+    made = system(("groupadd " + shared + " && useradd -M -U -G " + shared + " -s /usr/sbin/nologin " +
+                   owner + " && useradd -M -U -G " + shared + " -s /usr/sbin/nologin " + other +
+                   " 2>/dev/null").c_str()) == 0;
+    const passwd* pw = made ? getpwnam(owner.c_str()) : nullptr;  // one buffer for both
+    if (pw != nullptr) {
+      ownerUid = pw->pw_uid;
+      ownerGroup = pw->pw_gid;
+    }
+    made = made && pw != nullptr && (pw = getpwnam(other.c_str())) != nullptr;
+    if (made) otherUid = pw->pw_uid;
+    const group* g = made ? getgrnam(shared.c_str()) : nullptr;
+    made = made && g != nullptr;
+    if (!made) return;
+    sharedGroup = g->gr_gid;
+  }
+  ~TwoUsers() {
+    (void)!system(("userdel " + owner + " 2>/dev/null; userdel " + other + " 2>/dev/null; groupdel " +
+                   owner + " 2>/dev/null; groupdel " + other + " 2>/dev/null; groupdel " + shared +
+                   " 2>/dev/null").c_str());
+  }
+};
+
+// What a member of the owner's shared group could replace or remove.
+TEST_F(SettingTest, AGroupMemberCannotOpenTheLock) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make two users who share a group";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  TwoUsers users;
+  ASSERT_TRUE(users.made) << "groupadd, useradd";
+  const fs::path config = home / ".config", folder = setting.parent_path();
+  const auto group = [&](const fs::path& p, gid_t g, mode_t mode) {
+    ASSERT_EQ(chown(p.c_str(), static_cast<uid_t>(-1), g), 0);
+    ASSERT_EQ(chmod(p.c_str(), mode), 0);
+  };
+  const gid_t mine = users.ownerGroup, ours = users.sharedGroup;
+  const std::string byGroup = "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: ";
+  const std::vector<Case> kCases = {
+      {"the setting folder 0775, the user's private group", [&] { Write(setting, own); group(folder, mine, 0775); },
+       "oma1", 0, ""},
+      {"the file 0660, the user's private group", [&] { Write(setting, own); group(setting, mine, 0660); },
+       "oma1", 0, ""},
+      {"the whole way 0775, the user's private group",
+       [&] { Write(setting, own); group(folder, mine, 0775); group(config, mine, 0775); group(home, mine, 0775); },
+       "oma1", 0, ""},
+      {"the file 0640, the shared group may only read it", [&] { Write(setting, own); group(setting, ours, 0640); },
+       "oma1", 0, ""},
+      {"the setting folder 0775, the shared group", [&] { Write(setting, own); group(folder, ours, 0775); },
+       "", 2, byGroup + folder.string()},
+      {"the shared group's member linked the setting to the shipped one",
+       [&] {
+         Write(dir / "toimitettu" / "salasana", Hash("WODFEN3"), 0644);
+         fs::create_directories(folder);
+         group(folder, ours, 0775);
+         fs::create_symlink(dir / "toimitettu" / "salasana", setting);
+       },
+       "", 2, byGroup + folder.string()},
+      {"the setting removed from a folder of the shared group",
+       [&] { fs::create_directories(folder); group(folder, ours, 0775); }, "", 2, byGroup + folder.string()},
+      {"~/.config 0775, the shared group", [&] { Write(setting, own); group(config, ours, 0775); }, "", 2,
+       byGroup + config.string()},
+      {"the home 0775, the shared group, and no setting", [&] { group(home, ours, 0775); }, "", 2,
+       byGroup + home.string()},
+      {"the file 0660, the shared group", [&] { Write(setting, own); group(setting, ours, 0660); }, "", 2,
+       "asetustiedostoon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + setting.string()},
+  };
+  RunCases(kCases, [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
+
+  // A group of the user's name is his own only while nobody else is in it.
+  ASSERT_EQ(system(("usermod -a -G " + users.owner + " " + users.other).c_str()), 0);
+  RunCases({{"the setting folder 0775, the user's group with a second member",
+             [&] { Write(setting, own); group(folder, mine, 0775); }, "", 2, byGroup + folder.string()}},
+           [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
+}
+
+// SALPO started without a terminal: 2 when it refuses the setting, 1 when
+// it took one and only then found no terminal to lock.
+int StartWithoutTerminal(const std::vector<std::string>& env, uid_t uid, gid_t gid) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || setsid() < 0 ||
+        setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+      _exit(126);
+    std::vector<std::string> e = env;
+    std::vector<char*> envp;
+    for (std::string& v : e) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(SALPO), nullptr};
+    execve(SALPO, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A link on the way turned back and forth while SALPO reads its setting:
+// between the user's own folder, whose file holds no usable hash, and
+// another user's, whose file leads to a setting of root's. Each alone is
+// refused; turning them must never let the other user's through.
+TEST_F(SettingTest, ALinkTurnedDuringTheWalkLetsNothingThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make two users";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  TwoUsers users;
+  ASSERT_TRUE(users.made) << "groupadd, useradd";
+  const fs::path config = home / ".config", link = config / "salpo";
+  const fs::path mine = home / "oma-salpo", theirs = dir / "muu" / "salpo";
+  Write(mine / "salasana", "WODFEN3\n");
+  Write(dir / "toimitettu" / "salasana", Hash("WODFEN3"), 0644);
+  fs::create_directories(theirs);
+  fs::create_symlink(dir / "toimitettu" / "salasana", theirs / "salasana");
+  fs::create_directories(config);
+  for (const auto& e : fs::recursive_directory_iterator(home))
+    ASSERT_EQ(lchown(e.path().c_str(), users.ownerUid, users.ownerGroup), 0);
+  ASSERT_EQ(chown(home.c_str(), users.ownerUid, users.ownerGroup), 0);
+  for (const fs::path& p : {dir / "muu", theirs, theirs / "salasana"})
+    ASSERT_EQ(lchown(p.c_str(), users.otherUid, static_cast<gid_t>(-1)), 0);
+  const std::vector<std::string> env = Env();
+  for (const fs::path& target : {mine, theirs}) {
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    EXPECT_EQ(StartWithoutTerminal(env, users.ownerUid, users.ownerGroup), 2) << target;
+  }
+
+  const pid_t turner = fork();
+  ASSERT_GE(turner, 0);
+  if (turner == 0) {
+    const std::string next = (config / "uusi").string();
+    for (bool theirsNext = true;; theirsNext = !theirsNext) {
+      unlink(next.c_str());
+      if (symlink((theirsNext ? theirs : mine).c_str(), next.c_str()) != 0 ||
+          rename(next.c_str(), link.c_str()) != 0)
+        _exit(1);
+    }
+  }
+  int taken = 0, other = 0;
+  for (int i = 0; i < 3000; i++) {
+    const int code = StartWithoutTerminal(env, users.ownerUid, users.ownerGroup);
+    if (code == 1) taken++;
+    else if (code != 2) other++;
+  }
+  kill(turner, SIGKILL);
+  int status = 0;
+  waitpid(turner, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the link was turned all along";
+  EXPECT_EQ(taken, 0) << "starts that took the other user's setting";
+  EXPECT_EQ(other, 0) << "starts that ended otherwise";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,6 +89,9 @@ struct Launch {
   const char* program = SALPO;
   std::string input, output;  // files for standard input and output; "" leaves the terminal
   int columns = 80;
+  bool background = false;    // started as a job in the background of the terminal's shell
+  uid_t user = 0;             // run as this user (0: as the test)
+  std::string coreFolder;     // cores allowed without limit, written here
 };
 
 static Launch Program(std::vector<std::string> args, std::vector<std::string> env,
@@ -122,6 +127,23 @@ struct Terminal : PtyProgram {
     if (pid == 0) {
       if (!r.input.empty()) dup2(open(r.input.c_str(), O_RDONLY), 0);
       if (!r.output.empty()) dup2(open(r.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      if (!r.coreFolder.empty()) {
+        const rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_CORE, &unlimited) != 0 || chdir(r.coreFolder.c_str()) != 0) _exit(126);
+      }
+      if (r.user != 0 && (setgid(r.user) != 0 || setuid(r.user) != 0)) _exit(126);
+      // A job of its own, as a shell starts one with "&": the terminal's
+      // foreground stays with this process, which waits and passes on the
+      // job's exit code.
+      if (r.background) {
+        const pid_t job = fork();
+        if (job > 0) {
+          int s = 0;
+          waitpid(job, &s, 0);
+          _exit(WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s));
+        }
+        setpgid(0, 0);
+      }
       std::vector<char*> argv{const_cast<char*>(r.program)}, envp;
       for (const std::string& a : r.args) argv.push_back(const_cast<char*>(a.c_str()));
       for (const std::string& e : r.env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -130,6 +152,16 @@ struct Terminal : PtyProgram {
       execve(r.program, argv.data(), envp.data());
       _exit(127);
     }
+  }
+
+  // The terminal takes a new size, as a window resized does, and sends
+  // SIGWINCH to the program.
+  void Resize(int newColumns, int rows) {
+    columns = newColumns;
+    winsize ws = {static_cast<unsigned short>(rows), static_cast<unsigned short>(newColumns), 0, 0};
+    Pump(0);
+    vterm_set_size(vt, rows, newColumns);
+    ioctl(master, TIOCSWINSZ, &ws);
   }
 
   ~Terminal() override {
@@ -259,7 +291,7 @@ TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
       {{"PÄÄSY"}, "pääsy\r", true, "typed lower case matches capitals"},
       {{"abc"}, "ab\x1b[Ac\r", false, "an Up arrow in the attempt"},
       {{}, "wodfen3\x1bOP\r", false, "F1 after the setting's password: its 0 must count"},
-      {{"abc"}, "\x1b[\rabc\r", true, "Enter right after an unfinished ESC [ ends the attempt"},
+      {{"abc"}, "\x1b[\r", false, "Enter right after an unfinished ESC [ ends the attempt"},
       {{"abc"}, "abc\x1bOM", true, "the keypad's Enter in application mode"},
       {{"abc"}, "\x03\x1a\x1c\r", false, "Ctrl-C, Ctrl-Z and Ctrl-\\ are keys, not breaks"},
   };
@@ -283,27 +315,44 @@ TEST_F(SalpoTest, AttemptsTypedAtTheTerminal) {
 }
 
 // A word that the keyboard could not type as it is locks nothing: before,
-// each such character stood as "?", and "?" opened the lock.
-TEST_F(SalpoTest, WordsWithoutCodePage437FormLockNothing) {
+// each such character stood as "?", and "?" opened the lock. Nor do two
+// words, a quoted blank included: before, they took the setting, whose
+// password may be the shipped one. Past the 40th character, which alone
+// count, nothing is judged, whatever the word's length.
+TEST_F(SalpoTest, WordsThatLockNothing) {
   const std::string utf8 = "C.UTF-8", latin9 = "fi_FI.ISO-8859-15";
+  const std::string noForm = "salasanassa on merkki, jota koodisivulla 437 ei ole";
+  const std::string twoWords = "salasanan on oltava yksi sana";
+  std::string a255, capitals40;
+  for (int i = 0; i < 255; i++) a255 += "ä";
+  for (int i = 0; i < 40; i++) capitals40 += "Ä";
   struct {
     std::string charset;
-    std::string word, typed;
-    int code;  // 0: the typed text opens the lock
+    std::vector<std::string> words;
+    std::string typed;     // "" for a refusal
+    std::string refusal;   // its line, up to ", joten"
     const char* why;
   } const kCases[] = {
-      {utf8, "пароль", "", 4, "Cyrillic letters"},
-      {utf8, "a€b", "", 4, "the euro sign"},
-      {utf8, "a\xe4" "b", "", 4, "a Latin-1 byte, no UTF-8 character"},
-      {latin9, "a\xa4" "b", "", 4, "the euro sign of Latin-9"},
-      {utf8, "a?b", "A?B\r", 0, "a question mark of its own opens"},
-      {latin9, "p\xe4\xe4sy", "P\xc4\xc4SY\r", 0, "Latin-9 letters with a form open"},
+      {utf8, {"пароль"}, "", noForm, "Cyrillic letters"},
+      {utf8, {"a€b"}, "", noForm, "the euro sign"},
+      {utf8, {"a\xe4" "b"}, "", noForm, "a Latin-1 byte, no UTF-8 character"},
+      {latin9, {"a\xa4" "b"}, "", noForm, "the euro sign of Latin-9"},
+      {utf8, {std::string(39, 'a') + "€"}, "", noForm, "the euro sign as the 40th"},
+      {utf8, {"oma sana"}, "", twoWords, "a quoted password with a blank"},
+      {utf8, {"oma", "sana"}, "", twoWords, "two words"},
+      {latin9, {"a\xa4", "b"}, "", twoWords, "two words, one without a form"},
+      {utf8, {"a?b"}, "A?B\r", "", "a question mark of its own opens"},
+      {latin9, {"p\xe4\xe4sy"}, "P\xc4\xc4SY\r", "", "Latin-9 letters with a form open"},
+      {utf8, {std::string(50, 'a') + "€"}, std::string(50, 'a') + "€\r", "",
+       "50 letters and the euro sign: typed whole, it opens"},
+      {utf8, {a255 + "€"}, capitals40 + "\r", "",
+       "255 a-umlauts and the euro sign: the first 40 open"},
   };
   for (const auto& c : kCases) {
     Terminal t;
-    Launch r = Program({c.word}, {"LANG=" + c.charset, "TERM=xterm", "HOME=" + dir.string()});
+    Launch r = Program(c.words, {"LANG=" + c.charset, "TERM=xterm", "HOME=" + dir.string()});
     t.Start(r);
-    if (c.code == 0) {
+    if (c.refusal.empty()) {
       ASSERT_TRUE(t.WaitUntil([&] { return t.Clears() == 1 && t.Cursor() == std::pair{34, 21}; }))
           << c.why;
       t.Type(c.typed);
@@ -312,14 +361,13 @@ TEST_F(SalpoTest, WordsWithoutCodePage437FormLockNothing) {
       continue;
     }
     ASSERT_TRUE(t.Ended()) << c.why;
-    EXPECT_EQ(t.ExitCode(), c.code) << c.why;
+    EXPECT_EQ(t.ExitCode(), 4) << c.why;
     EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why << ": the terminal untouched";
     // One line for a person in the locale's set; the terminal turns its
     // plain line feed into CR LF.
     const std::string nothing = c.charset == utf8 ? "mitään" : "mit\xe4\xe4n";
-    EXPECT_EQ(t.output, "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole, joten " +
-                            nothing + " ei lukittu.\r\n") << c.why;
+    EXPECT_EQ(t.output, "SALPO: " + c.refusal + ", joten " + nothing + " ei lukittu.\r\n") << c.why;
   }
 }
 
@@ -371,6 +419,132 @@ TEST_F(SalpoTest, TakesItsTerminalBack) {
     t.Type("abc\r");
     ASSERT_TRUE(t.Ended()) << sig;
     EXPECT_EQ(t.ExitCode(), 0) << sig;
+  }
+}
+
+// Each resize is a loss of the screen: drawn anew at the new size, so that
+// a frame cut by a small window is whole again once the window is.
+TEST_F(SalpoTest, ResizedScreenIsDrawnAnew) {
+  Terminal t;
+  t.Start(Lock({"abc"}));
+  ASSERT_TRUE(t.Drawn(1));
+  t.Type("a");  // part of an attempt that a loss forgets
+  t.Resize(1, 1);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Clears() >= 2; }));
+  t.Resize(500, 200);
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitUntil([&] {
+    for (int r = 1; r <= 22; r++)
+      if (t.Row(r) != Cut(kScreen[r - 1], 80)) return false;
+    return t.Cursor() == std::pair{34, 21};
+  })) << "the frame stays cut";
+  const int drawn = t.Clears();
+  t.Type("bc\r");
+  ASSERT_TRUE(t.Drawn(drawn + 1));
+  EXPECT_TRUE(t.Alive()) << "the a typed before the resize does not count";
+  t.Type("abc\r");
+  ASSERT_TRUE(t.Ended());
+  EXPECT_EQ(t.ExitCode(), 0);
+}
+
+// Every wrong attempt is hashed (the shipped setting's yescrypt) and drawn
+// anew, so the drawings count the hashes. What came while one was hashed is
+// dropped: however the 2,000 lines reach the terminal, each hash empties
+// its whole queue, so a few hashes take the paste, not one a line.
+TEST_F(SalpoTest, PastedFloodCostsOneHash) {
+  Terminal t;
+  t.Start(Lock({}));
+  ASSERT_TRUE(t.Drawn(1));
+  std::string flood;
+  for (int i = 0; i < 2000; i++) flood += "vaara" + std::to_string(1000 + i) + "\r";
+  bool written = false;
+  std::thread paste([&] {
+    for (size_t at = 0; at < flood.size();) {
+      const ssize_t n = write(t.master, flood.data() + at, flood.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    written = true;
+  });
+  const bool took = t.WaitUntil([&] { return written; }, 60000);
+  paste.join();
+  ASSERT_TRUE(took);
+  // The right password typed after the paste opens, unless the last hash
+  // of the paste was still running as it came and dropped it; then the
+  // screen is drawn anew and it is typed again.
+  for (int tries = 0; tries < 5 && t.Alive(); tries++) {
+    const int drawn = t.Clears();
+    t.Type("wodfen3\r");
+    int s = 0;
+    ASSERT_TRUE(t.WaitUntil([&] {
+      if (waitpid(t.pid, &s, WNOHANG) == t.pid) return t.status = s, true;
+      return t.Clears() > drawn && t.Cursor() == std::pair{34, 21};
+    }));
+  }
+  ASSERT_NE(t.status, -1) << "still locked after " << t.Clears() << " drawings";
+  EXPECT_EQ(t.ExitCode(), 0);
+  EXPECT_LT(t.Clears(), 100) << "hashes for 2,000 pasted lines";
+}
+
+// Started as a background job, the lock would draw and set raw mode while
+// the shell read the keys: it locks nothing and leaves the terminal alone.
+TEST_F(SalpoTest, StartedInTheBackgroundLocksNothing) {
+  struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string line;
+  } const kCases[] = {
+      {SALPO, {"abc"}, "SALPO: ohjelma ajetaan taustalla, joten mitään ei lukittu.\r\n"},
+      {SALPO_ASETUS, {},
+       "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysyä.\r\n"},
+  };
+  for (const auto& c : kCases) {
+    Terminal t;
+    Launch r = Program(c.args, Env(), c.program);
+    r.background = true;
+    t.Start(r);
+    ASSERT_TRUE(t.Ended()) << c.program;
+    EXPECT_EQ(t.ExitCode(), 1) << c.program;
+    EXPECT_EQ(t.output, c.line) << c.program;
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.program << ": the terminal untouched";
+  }
+}
+
+// The keys typed cannot be read from the lock's memory: no other process,
+// not even one of the same user, may open it, and a crash leaves no core.
+// A crash gives the terminal back, as SIGTERM does, before it ends the lock.
+TEST_F(SalpoTest, MemoryStaysClosedAndACrashGivesTheTerminalBack) {
+  {
+    Terminal t;
+    Launch r = Lock({"abc"});
+    r.user = getuid() == 0 ? 65534 : 0;  // a user other than root, whom nothing stops
+    t.Start(r);
+    ASSERT_TRUE(t.Drawn(1));
+    t.Type("ab");
+    struct stat st {};
+    ASSERT_EQ(stat(("/proc/" + std::to_string(t.pid) + "/mem").c_str(), &st), 0);
+    // The memory of a process that cannot be dumped belongs to root.
+    EXPECT_EQ(st.st_uid, 0u) << "the lock can be dumped and traced";
+    if (getuid() != 0) {
+      EXPECT_LT(open(("/proc/" + std::to_string(t.pid) + "/mem").c_str(), O_RDONLY), 0);
+      EXPECT_EQ(errno, EACCES);
+    }
+  }
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
+    const fs::path cores = dir / ("cores" + std::to_string(sig));
+    fs::create_directories(cores);
+    Terminal t;
+    Launch r = Lock({"abc"});
+    r.coreFolder = cores.string();
+    t.Start(r);
+    ASSERT_TRUE(t.Drawn(1)) << sig;
+    t.Type("ab");
+    kill(t.pid, sig);
+    ASSERT_TRUE(t.Ended()) << sig;
+    EXPECT_TRUE(WIFSIGNALED(t.status) && WTERMSIG(t.status) == sig) << sig << ": ends of it";
+    EXPECT_FALSE(WCOREDUMP(t.status)) << sig;
+    EXPECT_TRUE(fs::is_empty(cores)) << sig << ": a core was written";
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << sig << ": the terminal given back";
   }
 }
 
@@ -525,6 +699,47 @@ TEST_F(SalpoTest, CompanionSetsTheUsersOwnPassword) {
   EXPECT_EQ(lock.ExitCode(), 0);
 }
 
+// As the lock does, the companion takes its terminal back after a stop or
+// an outside "stty sane": the echo of what was typed meanwhile is cleared
+// away with the screen, and both questions are asked again. The answer
+// typed before, and what was typed meanwhile, would make the two answers
+// differ (exit 4) if either were kept.
+TEST_F(SalpoTest, CompanionTakesItsTerminalBackAndAsksAgain) {
+  struct {
+    int stop;  // the signal that stops it, 0 for none
+    const char* why;
+  } const kCases[] = {
+      {SIGSTOP, "stopped by another process and continued"},
+      {0, "the settings made sane from elsewhere"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(dir / "home" / ".config");
+    Terminal t;
+    t.Start(Program({}, Env(false), SALPO_ASETUS));
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("Uusi salasana SALPOlle: ", 0) == 0; }));
+    const termios raw = t.Settings();
+    t.Type("ab");
+    if (c.stop != 0) {
+      kill(t.pid, c.stop);
+      ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'T'; })) << c.why;
+    }
+    tcsetattr(t.master, TCSANOW, &t.initial);  // the shell's own settings, echo on
+    if (c.stop != 0) {
+      t.Type("zz");  // shown by the echo while the companion is stopped
+      ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).find("zz") != std::string::npos; })) << c.why;
+      kill(t.pid, SIGCONT);
+    }
+    ASSERT_TRUE(t.WaitUntil([&] {
+      return t.Clears() == 1 && t.Row(1) == Cut("Uusi salasana SALPOlle:", 80) &&
+             t.Cursor() == std::pair{25, 1};
+    })) << c.why << ": asked again on a cleared screen";
+    EXPECT_TRUE(SameSettings(t.Settings(), raw)) << c.why;
+    SetPassword(t, "kissa", "kissa");
+    EXPECT_EQ(t.ExitCode(), 0) << c.why << t.output;
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
+  }
+}
+
 TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
   const fs::path setting = dir / "config" / "salpo" / "salasana";
   fs::create_directories(setting.parent_path());
@@ -577,7 +792,7 @@ TEST_F(SalpoTest, CompanionRefusesCharactersWithoutCodePage437Form) {
       row = 3;
     }
     ASSERT_TRUE(t.WaitUntil([&] {
-      return t.Row(row) == Cut("Salasanassa oli merkki, jota kooditaulussa 437 ei ole: anna "
+      return t.Row(row) == Cut("Salasanassa oli merkki, jota koodisivulla 437 ei ole: anna "
                                "toinen salasana.", 80) &&
              t.Row(row + 1).rfind("Uusi salasana SALPOlle: ", 0) == 0;
     })) << c.why << t.output;

@@ -61,6 +61,11 @@ TEST_F(Setting, TheFirstPlaceThatHoldsAnythingIsTheSetting) {
        "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: oma"},
       {{{kSettingAbsent, "", "oma"}, {kSettingAbsent, "", "toimitettu"}}, false, {0, 1},
        "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n."},
+      {{{kSettingNoConfigFolder, "", "/xdg"}, shipped}, false, {0},
+       "SALPO: ASETUKSET nime\x84\x84 kansion, jota ei ole: /xdg"},
+      {{{kSettingFolderGroupWritable, "", "/koti"}, shipped}, false, {0},
+       "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n "
+       "j\x84senet: /koti"},
   };
   for (const auto& c : kCases) {
     SetUp();
@@ -107,6 +112,11 @@ TEST_F(Setting, FileLines) {
       {hash + "\nWODFEN3\n", kSettingTwoHashes, "a line after the hash"},
       {std::string("# \0\n", 4) + hash + "\n", kSettingZeroByte, "a byte 0 in a comment"},
       {"\xEF\xBB" + hash + "\n", kSettingBadHash, "two bytes of a byte-order mark are text"},
+      {kHeader + hash + "\r\n\x1a", kSettingOpen, "Ctrl-Z after the last line, as copy con leaves"},
+      {hash + "\x1a", kSettingOpen, "Ctrl-Z right after the hash"},
+      {"\x1a" + hash + "\n", kSettingNoHash, "Ctrl-Z before everything"},
+      {hash + "\r\n\x1a" + FakeHash("MUU") + std::string("\n\0", 2), kSettingOpen, "nothing after Ctrl-Z is read"},
+      {"\xEF\xBB\xBF\x1a", kSettingNoHash, "Ctrl-Z right after a byte-order mark"},
   };
   for (const auto& c : kCases) {
     for (int chunk : {1, 128}) {  // a read may give one byte at a time
@@ -141,6 +151,34 @@ TEST_F(Setting, ComparesTheWholeHashOfASoundPassword) {
   EXPECT_FALSE(LoadFile("WODFEN3\n"));
   EXPECT_FALSE(Matches("OMA"));
   EXPECT_FALSE(Matches("WODFEN3"));
+}
+
+// How to mend a fault, for salpo-asetus to say of what it wrote.
+TEST_F(Setting, MendNamesTheFaultsFileOrFolderAndTheCompanion) {
+  const std::string again = "Aseta salasana sitten uudelleen ohjelmalla asettaja.";
+  const struct {
+    SettingState state;
+    std::string mend;
+  } kCases[] = {
+      {kSettingFolderWritable, "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w /k"},
+      {kSettingFolderGroupWritable, "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w /k"},
+      {kSettingGroupWritable, "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w /k"},
+      {kSettingLinkNowhere, "Korjaus: poista tai korjaa /k"},
+      {kSettingUnreadable, "Korjaus: tarkista /k"},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    FakeSetting.places = {{c.state, "", "/k"}};
+    EXPECT_FALSE(LoadPasswordSetting());
+    SayPasswordSettingMend();
+    ASSERT_EQ(Fake.messages.size(), 2u) << c.mend;
+    EXPECT_EQ(Fake.messages[0], (std::pair<int, std::string>(2, c.mend)));
+    EXPECT_EQ(Fake.messages[1], (std::pair<int, std::string>(2, again)));
+  }
+  SetUp();
+  EXPECT_TRUE(LoadPasswordSetting());
+  SayPasswordSettingMend();
+  EXPECT_TRUE(Fake.messages.empty()) << "nothing to mend";
 }
 
 TEST_F(Setting, StoresTheHeaderAndOneHashLine) {

@@ -24,7 +24,7 @@ start() {
   runs=$((runs + 1))
   sock="salpo-wine-$$-$runs"
   tmux -L "$sock" -u -f /dev/null new-session -d -x 80 -y 25 \
-    "LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
+    "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
 }
 
 # Waits (at most 30 s) until the program has taken its terminal from line
@@ -55,6 +55,20 @@ type_line() {  # text typed, then Enter
   tmux -L "$sock" send-keys Enter
 }
 
+# Types the line again until the screen shows the text: a line that comes
+# while the lock still hashes a wrong attempt is dropped with the rest that
+# came meanwhile, as a paste is.
+type_until() {  # line, text
+  for _ in 1 2 3 4 5; do
+    type_line "$1"
+    for _ in $(seq 100); do
+      tmux -L "$sock" capture-pane -p | grep -qF -- "$2" && return 0
+      sleep 0.1
+    done
+  done
+  fail "no \"$2\" on the screen"
+}
+
 prompt="Ole hyvä ja anna salasana :"
 # No user's own setting left from an earlier run.
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo
@@ -66,23 +80,38 @@ wait_for "$prompt"
 type_line "paasy"
 tmux -L "$sock" send-keys C-c
 tmux -L "$sock" send-keys Enter
-type_line "PÄÄSY"
-wait_for "LOPPU=0"
+type_until "PÄÄSY" "LOPPU=0"
 ended_once_after "PÄÄSY"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confirmation behind the prompt"
 
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
-wait_for "SALPO: salasanassa on merkki, jota kooditaulussa 437 ei ole"
+wait_for "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "the lock screen was drawn"
+
+# Nor do two words, a quoted blank included: the shipped setting does not
+# take their place.
+for words in "oma sana" "'oma sana'"; do
+  start "'$bin/salpo.exe' $words"
+  wait_for "LOPPU=4"
+  wait_for "SALPO: salasanan on oltava yksi sana, joten mitään ei lukittu."
+  tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "two words drew the lock screen"
+done
+
+# Past the 40 characters that count, nothing is judged: 50 letters and the
+# euro sign lock, and the first 40 letters open.
+start "'$bin/salpo.exe' $(printf 'a%.0s' $(seq 50))€"
+wait_for "$prompt"
+type_line "$(printf 'A%.0s' $(seq 40))"
+wait_for "LOPPU=0"
 
 # Nor does the companion store such a password without it: it says so and
 # asks again; Ctrl-C then leaves everything as it was.
 start "'$bin/salpo-asetus.exe'"
 wait_for "Uusi salasana"
 type_line "a€b"
-wait_for "Salasanassa oli merkki, jota kooditaulussa 437 ei ole"
+wait_for "Salasanassa oli merkki, jota koodisivulla 437 ei ole"
 [ "$(tmux -L "$sock" capture-pane -p | grep -c "Uusi salasana")" -eq 2 ] || fail "not asked again"
 tmux -L "$sock" send-keys C-c
 wait_for "LOPPU=4"
@@ -104,13 +133,13 @@ wait_for "LOPPU=0"
 start "'$bin/salpo.exe'"
 wait_for "$prompt"
 type_line "wodfen3"
-type_line "oma1"
-wait_for "LOPPU=0"
+type_until "oma1" "LOPPU=0"
 ended_once_after "oma1"
 
 # The user's own setting as editors leave it opens the lock with its
 # password: a byte-order mark (as Notepad writes), upper-case hex, trailing
-# blanks, over 1,023 bytes of comments first. A salt alone, a cut hash and
+# blanks, over 1,023 bytes of comments first, a Ctrl-Z at the end (as copy
+# con leaves). A salt alone, a cut hash and
 # an empty file refuse it (exit 2) and never fall back to the shipped one.
 own=$(dirname "$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/salpo/salasana' | head -1)")
 [ -d "$own" ] || fail "no user's own setting folder"
@@ -135,10 +164,23 @@ opens $'\xef\xbb\xbf# Notepad\r\n'"$shipped"$'\r\n'
 opens "$upper"$'\r\n'
 opens "$shipped"$' \t \r\n'
 opens "$comments"$'\r\n'"$shipped"$'\r\n'
+opens "$shipped"$'\r\n\x1a'
 refuses '$pbkdf2-sha256$200000$f7a142d06513eed0b20e8e7947f579b6'$'\r\n' "tiiviste ei ole kokonainen"
 refuses "${shipped%?}"$'\r\n' "tiiviste ei ole kokonainen"
 refuses "" "ei ole salasanan tiivistett"
 rm -rf "$own"
+
+# An APPDATA that names no folder, or a salpo in it that is no folder,
+# refuses (exit 2) and names it: it never leads on to the shipped WODFEN3.
+start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo.exe'"
+wait_for "LOPPU=2"
+wait_for "SALPO: APPDATA nimeää kansion, jota ei ole: X:\\ei\\ole"
+printf 'x' > "$own"
+start "'$bin/salpo.exe'"
+wait_for "LOPPU=2"
+wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
+rm -f "$own"
 
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.

@@ -32,6 +32,16 @@ if [ -x "$bin/lasu.exe" ]; then
   grep -aq $'^LASU <teksti.txt >prn          Tiedoston teksti.txt sis\x84lt\x94 ajetaan t\x84m\x84n\r$' "$tmp/help.out" \
     || fail "help line 14"
 fi
+# salpo-asetus.exe answers /? as --help, naming the Windows program, place
+# and readme; no Linux name is left in it.
+"$run" "$bin/salpo-asetus.exe" '/?' < /dev/null > "$tmp/asetus.out" || fail "salpo-asetus /? exit code"
+"$run" "$bin/salpo-asetus.exe" --help < /dev/null | cmp -s - "$tmp/asetus.out" || fail "--help differs from /?"
+for line in ': salpo-asetus.exe [/? | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
+  'tietoja: README.md'; do
+  grep -aqF -- "$line" "$tmp/asetus.out" || fail "no help line $line: $(cat "$tmp/asetus.out")"
+done
+grep -aqE 'XDG|[.]config|man salpo' "$tmp/asetus.out" && fail "a Linux name in the help"
+
 # Line 15 names the program's own file found by the system's own name, even
 # in a folder whose letters code page 437 partly lacks (shown as "?"), or
 # deeper than 255 characters (then cut to 255, never the working folder).

@@ -2,11 +2,15 @@
 // drive-letter paths on real files, the environment, the version, the disk
 // figures and the error numbers.
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <winternl.h>
+// clang-format on
 
 #include <string>
 
 #include "platform/query.h"
+#include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
 #include "tests/support/strings.h"
@@ -148,6 +152,27 @@ TEST(WindowsBackend, AClosedPipeIsError109) {
   EXPECT_EQ(SysWrite(1, kind, text, 3), 109);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
   CloseHandle(writeEnd);
+}
+
+// Last, since it cuts this program's own command line. Other processes read
+// it from the process's parameters, as long as its length says: after the
+// program's name nothing is left there, nor in GetCommandLine's copies. The
+// run named windows_hidden_words gives this program words to hide.
+TEST(WindowsBackend, HidingTheCommandLineLeavesNeitherWordsNorTheirLength) {
+  PEB* peb;
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
+  const std::wstring before(line.Buffer, line.Length / sizeof(wchar_t));
+  const size_t name = static_cast<size_t>(AfterProgramName(line.Buffer) - line.Buffer);
+  const size_t narrowName = static_cast<size_t>(lstrlenA(GetCommandLineA())) - (before.size() - name);
+  HideCommandLine();
+  EXPECT_EQ(line.Length, name * sizeof(wchar_t));
+  for (size_t i = name; i < before.size(); i++) EXPECT_EQ(line.Buffer[i], 0) << i;
+  EXPECT_EQ(static_cast<size_t>(lstrlenW(GetCommandLineW())), name);
+  EXPECT_EQ(static_cast<size_t>(lstrlenA(GetCommandLineA())), narrowName);
+  if (before.find(L"salainen") != std::wstring::npos) {
+    EXPECT_GT(before.size(), name + 8);
+  }
 }
 
 }  // namespace

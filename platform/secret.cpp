@@ -1,0 +1,31 @@
+// Wiping secrets: memset reached through a volatile pointer, which the
+// compiler must read at every call and so cannot know to be memset.
+#include "platform/secret.h"
+
+#include <cstring>
+
+static void* (*volatile const Clear)(void*, int, size_t) = memset;
+
+struct Secret {
+  void* bytes;
+  int n;
+};
+constexpr int kMostSecrets = 12;  // more than the programs and backends note
+static Secret Secrets[kMostSecrets];
+static volatile int SecretCount = 0;
+
+void Wipe(void* bytes, int n) {
+  if (n > 0) Clear(bytes, 0, static_cast<size_t>(n));
+}
+
+void KeepSecret(void* bytes, int n) {
+  for (int i = 0; i < SecretCount; i++)
+    if (Secrets[i].bytes == bytes) return;
+  if (SecretCount == kMostSecrets) return;
+  Secrets[SecretCount] = {bytes, n};
+  SecretCount = SecretCount + 1;  // noted whole before a signal can see it
+}
+
+void WipeSecrets() {
+  for (int i = 0; i < SecretCount; i++) Wipe(Secrets[i].bytes, Secrets[i].n);
+}
