@@ -513,7 +513,18 @@ TEST_F(SalpoTest, StartedInTheBackgroundLocksNothing) {
 // The keys typed cannot be read from the lock's memory: no other process,
 // not even one of the same user, may open it, and a crash leaves no core.
 // A crash gives the terminal back, as SIGTERM does, before it ends the lock.
+// Whether the user can run SALPO: not from a build in a folder only its
+// owner enters, such as root's home.
+static bool Reachable(uid_t uid) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(setgid(uid) == 0 && setuid(uid) == 0 && access(SALPO, X_OK) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(SalpoTest, MemoryStaysClosedAndACrashGivesTheTerminalBack) {
+  if (getuid() == 0 && !Reachable(65534)) GTEST_SKIP() << "other users cannot reach " << SALPO;
   {
     Terminal t;
     Launch r = Lock({"abc"});
