@@ -44,12 +44,14 @@ finish() {
 }
 trap finish EXIT
 
-# tests DIR [ctest options]: ctest in DIR, its report kept for skip_reasons.
+# tests DIR [ctest options]: ctest in DIR, its report kept for skip_reasons;
+# the skips count also when a test failed.
 tests() {
-  local dir=$1
+  local dir=$1 rc=0
   shift
-  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$dir/ctest.out"
+  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$dir/ctest.out" || rc=$?
   skip_reasons "$dir"
+  return "$rc"
 }
 
 # skip_reasons DIR: each test ctest counted as skipped in DIR, with the reason
