@@ -559,32 +559,32 @@ TEST_F(SalpoTest, MemoryStaysClosedAndACrashGivesTheTerminalBack) {
   }
 }
 
-// Where the process has come to in its open file fd (-1 when unknown).
-static long ReadPosition(pid_t pid, int fd) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
-  std::string key;
-  long pos = -1;
-  f >> key >> pos;
-  return key == "pos:" ? pos : -1;
-}
-
 TEST_F(SalpoTest, RedirectionChangesNothing) {
-  std::ofstream(dir / "keys") << "abc\r";
+  // The keys wait in a named pipe that the test holds open too, so that it
+  // sees whether the lock took any of them.
+  const fs::path keys = dir / "keys";
+  ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+  const int held = open(keys.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(write(held, "abc\r", 4), 4);
   Launch r = Lock({"abc"});
-  r.input = (dir / "keys").string();
+  r.input = keys.string();
   r.output = (dir / "out").string();
   Terminal t;
   t.Start(r);
   ASSERT_TRUE(t.Drawn(1));
   // Once the lock sleeps in its wait for keys, it has taken nothing from
-  // the file on its standard input and still runs.
+  // its standard input and still runs.
   ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; })) << "the lock never waited";
-  EXPECT_EQ(ReadPosition(t.pid, 0), 0) << "the lock read its standard input";
+  int left = -1;
+  ASSERT_EQ(ioctl(held, FIONREAD, &left), 0);
+  EXPECT_EQ(left, 4) << "the lock read its standard input";
   EXPECT_TRUE(t.Alive()) << "standard input supplies no keys";
   t.Type("abc\r");
   ASSERT_TRUE(t.Ended());
   EXPECT_EQ(t.ExitCode(), 0);
   EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+  close(held);
 }
 
 TEST_F(SalpoTest, PasswordLeavesTheCommandLine) {
