@@ -438,6 +438,10 @@ TEST_F(SalpoTest, ResizedScreenIsDrawnAnew) {
       if (t.Row(r) != Cut(kScreen[r - 1], 80)) return false;
     return t.Cursor() == std::pair{34, 21};
   })) << "the frame stays cut";
+  // A drawing for the second resize may still be on its way: the count is
+  // taken once the lock sleeps in its wait for keys, all drawn.
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; }));
+  t.Pump(0);
   const int drawn = t.Clears();
   t.Type("bc\r");
   ASSERT_TRUE(t.Drawn(drawn + 1));
