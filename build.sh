@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
-need_packages cmake g++ make
+# shellcheck disable=SC2086
+need_packages $packages_build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null

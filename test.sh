@@ -8,9 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
-need_packages cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales \
-  build-essential debhelper devscripts lintian diffoscope-minimal
+# shellcheck disable=SC2086
+need_packages $packages_test
 # Two locales whose names give no character set (Latin-1 and Latin-9 in
 # glibc), for the tests of the terminal's set; without them those tests skip.
 if [ "$(id -u)" -eq 0 ]; then
@@ -26,12 +25,65 @@ run_suite() {  # build directory, extra CMake options...
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
-  skip_reasons "$dir"
+  tests "$dir" -j "$jobs" --timeout 600
 }
 
-skip_reasons() {  # build directory: ctest names a skipped test, the test says why
-  grep -h '^SKIP: ' "$1/Testing/Temporary/LastTest.log" >&2 || true
+# Every skip with its reason, gathered as the stages run and shown again at
+# the end of the run, passed or not.
+skip_log=$(mktemp)
+at_exit=()
+finish() {
+  local rc=$?
+  for command in "${at_exit[@]}"; do eval "$command"; done
+  if [ -s "$skip_log" ]; then
+    echo "== Skipped, with the reason" >&2
+    cat "$skip_log" >&2
+  fi
+  rm -f "$skip_log"
+  exit "$rc"
+}
+trap finish EXIT
+
+# tests DIR [ctest options]: ctest in DIR, its report kept for skip_reasons;
+# the skips count also when a test failed.
+tests() {
+  local dir=$1 rc=0
+  shift
+  ctest --test-dir "$dir" --output-on-failure "$@" | tee "$dir/ctest.out" || rc=$?
+  skip_reasons "$dir"
+  return "$rc"
+}
+
+# skip_reasons DIR: each test ctest counted as skipped in DIR, with the reason
+# its output gave: a "SKIP: reason" line of a test script, or what
+# GoogleTest's GTEST_SKIP() said (the lines after "...: Skipped").
+skip_reasons() {
+  local dir=$1
+  [ -f "$dir/ctest.out" ] && [ -f "$dir/Testing/Temporary/LastTest.log" ] || return 0
+  awk -v suite="$(basename "$dir")" '
+    FNR == 1 { file++ }
+    file == 1 && /^[0-9]+\/[0-9]+ Test: / { name = $3; inskip = 0; next }
+    file == 1 && /^SKIP: / && !(name in why) { why[name] = substr($0, 7); next }
+    file == 1 && /: Skipped$/ { inskip = 1; next }
+    file == 1 && /^\[  SKIPPED \] / { inskip = 0; next }
+    file == 1 && inskip && NF { r = (name in why) ? why[name] " " : ""; why[name] = r $0; next }
+    file == 2 && / \(Skipped\)$/ {
+      print "SKIP: " suite ": " $3 ": " (($3 in why) ? why[$3] : "(no reason given)")
+    }
+  ' "$dir/Testing/Temporary/LastTest.log" "$dir/ctest.out" | tee -a "$skip_log" >&2
+}
+
+# configure DIR TOOLCHAIN OPTIONS...: a tree of its own for a cross build; the
+# toolchain file is given only to a new tree (CMake keeps it, and says it
+# was not used when it is given again).
+configure() {
+  local dir=$1 toolchain=$2
+  shift 2
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$dir" "$@" >/dev/null
+  else
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" >/dev/null
+  fi
 }
 
 echo "== Tests" >&2
@@ -52,30 +104,21 @@ echo "== Fuzzing" >&2
 tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
 
 echo "== DOS build, tests in DOSBox" >&2
-if [ "$(id -u)" -ne 0 ] && ! command -v dosbox >/dev/null; then
-  echo "Skipped: needs dosbox, lld, faketime, openssl, xvfb and xdotool (apt-get install as root)." >&2
-else
-  need_packages dosbox lld faketime openssl xvfb xdotool zip diffoscope-minimal
-  cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON >/dev/null
+if stage_ready dos "the DOS stage"; then
+  configure build-dos cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON
   cmake --build build-dos -j "$jobs"
-  ctest --test-dir build-dos --output-on-failure -j "$jobs" --timeout 300
+  tests build-dos -j "$jobs" --timeout 300
 fi
 
 echo "== Windows build, tests under Wine" >&2
-if [ "$(id -u)" -ne 0 ] && ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "Skipped: needs g++-mingw-w64-x86-64-posix and wine64 (apt-get install as root)." >&2
-  exit 0
-fi
-need_packages g++-mingw-w64-x86-64-posix wine64 zip diffoscope-minimal
+stage_ready windows "the Windows stage" || exit 0
 export WINEPREFIX=$PWD/build-win/wine
 mkdir -p "$WINEPREFIX"
 # Wine's server is started first and stopped at the end: left to itself it
 # outlives the tests and ctest waits for it.
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+at_exit+=('/usr/lib/wine/wineserver -k 2>/dev/null || true')
 WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DWARNINGS_AS_ERRORS=ON >/dev/null
+configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
 cmake --build build-win -j "$jobs"
-ctest --test-dir build-win --output-on-failure --timeout 300
-skip_reasons build-win
+tests build-win --timeout 300

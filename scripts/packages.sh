@@ -1,21 +1,61 @@
+# The Debian packages each stage of build.sh and test.sh needs, one list a
+# stage, and the functions that install them. A new stage adds its list
+# here and starts with `stage_ready NAME` (or `need_packages` when it cannot
+# be skipped).
+packages_build="cmake g++ make"
+packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales
+  build-essential debhelper devscripts lintian diffoscope-minimal file"
+packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"
+packages_windows="g++-mingw-w64-x86-64-posix wine64 python3 tmux zip diffoscope-minimal"
+packages_console="qemu-system-x86 busybox-static socat"
+
+# missing_packages PKG...: the ones of them not installed, one a line.
+missing_packages() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
 # need_packages PKG...: installs the Debian packages that are missing, with
 # apt-get when run as root; otherwise says which are missing and stops. A
 # package lock that another apt-get or dpkg holds is waited for, up to ten
 # minutes, instead of failing at once.
 need_packages() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  local missing
+  missing=$(missing_packages "$@" | tr '\n' ' ')
+  missing=${missing% }
+  [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    echo "Installing: ${missing[*]}" >&2
+    echo "Installing: $missing" >&2
     apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+    # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-      --no-install-recommends "${missing[@]}" >/dev/null
+      --no-install-recommends $missing >/dev/null
   else
-    echo "Missing Debian packages: ${missing[*]}" >&2
-    echo "Install them (as root: apt-get install ${missing[*]}) and run this again." >&2
+    echo "Missing Debian packages: $missing" >&2
+    echo "Install them (as root: apt-get install $missing) and run this again." >&2
     exit 1
   fi
+}
+
+# stage_ready NAME [WHAT]: makes the packages of the stage NAME (the list
+# packages_NAME) ready. Root installs the missing ones; for another user a
+# stage with missing packages is skipped: it returns 1 and says which
+# packages it needs, on standard error and in the file $skip_log when set.
+stage_ready() {
+  local list=packages_$1 what=${2:-the $1 stage} missing
+  # shellcheck disable=SC2086
+  missing=$(missing_packages ${!list} | tr '\n' ' ')
+  missing=${missing% }
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    # shellcheck disable=SC2086
+    need_packages $missing
+    return 0
+  fi
+  local line="SKIP: $what: needs the Debian packages $missing (as root: apt-get install $missing)"
+  echo "$line" >&2
+  [ -z "${skip_log:-}" ] || echo "$line" >> "$skip_log"
+  return 1
 }

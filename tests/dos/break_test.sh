@@ -7,38 +7,44 @@
 # with 252 otherwise). Skipped without Xvfb and xdotool.
 . "$(dirname "$0")/common.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "skipped: needs Xvfb and xdotool"
-  exit 0
+  echo "SKIP: needs Xvfb and xdotool (apt-get install xvfb xdotool)"
+  exit 77
 fi
-display=:$((90 + RANDOM % 100))
 xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$tmp"
+  [ -n "${KEEP:-}" ] || rm -rf "$tmp"
 }
 cp "$bin/SALPO.EXE" "$bin/tests/AJA.EXE" "$tmp/"
 printf '@echo off\r\nAJA W:BRK.LOG C:\\SALPO.EXE ab\r\nif errorlevel 1 goto bad\r\necho ok> RC.TXT\r\ngoto end\r\n:bad\r\necho bad> RC.TXT\r\n:end\r\n' > "$tmp/RUN.BAT"
 
-Xvfb "$display" -ac >/dev/null 2>&1 &
+# The X server picks a free display itself and names it once it is ready.
+mkfifo "$tmp/display"
+Xvfb -displayfd 3 -ac 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb=$!
-sleep 2
-export DISPLAY=$display
-DOSBOX_VIDEO=x11 DOSBOX_TIMEOUT=40 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT &
+read -r -t 30 number < "$tmp/display" || { fail "Xvfb named no display"; finish; }
+export DISPLAY=:$number
+DOSBOX_VIDEO=x11 DOSBOX_TIMEOUT=60 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT &
 runner=$!
+# Waits (at most 30 s) until DOSBox's window title says what it shows.
 window=
-for _ in $(seq 1 50); do
-  window=$(xdotool search --name DOSBox 2>/dev/null | head -1) && [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { fail "no DOSBox window"; finish; }
+title_says() {
+  for _ in $(seq 300); do
+    [ -n "$window" ] || window=$(xdotool search --name DOSBox 2>/dev/null | head -1) || true
+    [ -n "$window" ] && xdotool getwindowname "$window" 2>/dev/null | grep -q "$1" && return 0
+    kill -0 "$runner" 2>/dev/null || { fail "DOSBox ended before its title said \"$1\""; finish; }
+    sleep 0.1
+  done
+  fail "DOSBox's title never said \"$1\": $(xdotool getwindowname "$window" 2>/dev/null)"
+  finish
+}
+# DOSBox names the program it runs in its title: the keys go in once SALPO
+# runs, in order (the BIOS keeps them until SALPO reads them).
+title_says "Program: *SALPO"
 xdotool windowfocus --sync "$window"
-sleep 2
 xdotool key ctrl+c
-sleep 0.5
 xdotool key ctrl+Pause
-sleep 0.5
 xdotool key Return
-sleep 0.5
 xdotool type --delay 80 ab
 xdotool key Return
 wait "$runner"

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -347,6 +348,7 @@ TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
     const char* why;
     std::function<void()> make;
     std::string fault, mend;
+    bool sharedGroup = false;  // gives the home to the group users
   } kCases[] = {
       {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); },
        "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + config.string(),
@@ -354,9 +356,16 @@ TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
       {"the home 0775, a shared group",
        [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); },
        "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + home.string(),
-       "chmod go-w " + home.string()},
+       "chmod go-w " + home.string(), true},
   };
+  // Only root or a member may give a folder to the group users (on Debian
+  // 12 adduser makes every user one; useradd does not).
+  gid_t groups[256];
+  const int n = getgroups(256, groups);
+  const bool member = geteuid() == 0 || getegid() == kUsers ||
+                      std::find(groups, groups + std::max(n, 0), kUsers) != groups + std::max(n, 0);
   for (const auto& c : kCases) {
+    if (c.sharedGroup && !member) continue;
     Fresh();
     c.make();
     int code = -1;
@@ -370,6 +379,7 @@ TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
     std::string locked;
     EXPECT_EQ(Lock(Env(), "oma1", &locked), 2) << c.why << ": SALPO refuses it as said\n" << locked;
   }
+  if (!member) GTEST_SKIP() << "the home shared with the group users needs a member of that group";
 }
 
 // Without HOME, the home comes from the user database: a throwaway user's,

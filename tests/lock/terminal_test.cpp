@@ -438,6 +438,10 @@ TEST_F(SalpoTest, ResizedScreenIsDrawnAnew) {
       if (t.Row(r) != Cut(kScreen[r - 1], 80)) return false;
     return t.Cursor() == std::pair{34, 21};
   })) << "the frame stays cut";
+  // A drawing for the second resize may still be on its way: the count is
+  // taken once the lock sleeps in its wait for keys, all drawn.
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; }));
+  t.Pump(0);
   const int drawn = t.Clears();
   t.Type("bc\r");
   ASSERT_TRUE(t.Drawn(drawn + 1));
@@ -513,7 +517,18 @@ TEST_F(SalpoTest, StartedInTheBackgroundLocksNothing) {
 // The keys typed cannot be read from the lock's memory: no other process,
 // not even one of the same user, may open it, and a crash leaves no core.
 // A crash gives the terminal back, as SIGTERM does, before it ends the lock.
+// Whether the user can run SALPO: not from a build in a folder only its
+// owner enters, such as root's home.
+static bool Reachable(uid_t uid) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(setgid(uid) == 0 && setuid(uid) == 0 && access(SALPO, X_OK) == 0 ? 0 : 1);
+  int status = 1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(SalpoTest, MemoryStaysClosedAndACrashGivesTheTerminalBack) {
+  if (getuid() == 0 && !Reachable(65534)) GTEST_SKIP() << "other users cannot reach " << SALPO;
   {
     Terminal t;
     Launch r = Lock({"abc"});
@@ -549,19 +564,31 @@ TEST_F(SalpoTest, MemoryStaysClosedAndACrashGivesTheTerminalBack) {
 }
 
 TEST_F(SalpoTest, RedirectionChangesNothing) {
-  std::ofstream(dir / "keys") << "abc\r";
+  // The keys wait in a named pipe that the test holds open too, so that it
+  // sees whether the lock took any of them.
+  const fs::path keys = dir / "keys";
+  ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+  const int held = open(keys.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(write(held, "abc\r", 4), 4);
   Launch r = Lock({"abc"});
-  r.input = (dir / "keys").string();
+  r.input = keys.string();
   r.output = (dir / "out").string();
   Terminal t;
   t.Start(r);
   ASSERT_TRUE(t.Drawn(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Once the lock sleeps in its wait for keys, it has taken nothing from
+  // its standard input and still runs.
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; })) << "the lock never waited";
+  int left = -1;
+  ASSERT_EQ(ioctl(held, FIONREAD, &left), 0);
+  EXPECT_EQ(left, 4) << "the lock read its standard input";
   EXPECT_TRUE(t.Alive()) << "standard input supplies no keys";
   t.Type("abc\r");
   ASSERT_TRUE(t.Ended());
   EXPECT_EQ(t.ExitCode(), 0);
   EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+  close(held);
 }
 
 TEST_F(SalpoTest, PasswordLeavesTheCommandLine) {

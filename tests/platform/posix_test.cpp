@@ -168,7 +168,7 @@ TEST(PosixBackend, ScreenOfNoTerminalIs80By25) {
   // ctest gives the test no terminal; under a terminal the size is real.
   const int tty = open("/dev/tty", O_RDONLY);
   if (tty >= 0) close(tty);
-  if (isatty(1) || isatty(2) || tty >= 0) GTEST_SKIP();
+  if (isatty(1) || isatty(2) || tty >= 0) GTEST_SKIP() << "run under a terminal, whose size is real";
   InitScreen();
   EXPECT_EQ(ScreenColumns(), 80);
   EXPECT_EQ(ScreenRows(), 25);

@@ -112,13 +112,21 @@ TEST(KatsausBinary, BreakWhileBlockedOnAFullPipeEndsWith255AndNothingMore) {
   for (int i = 0; i < 600; i++) env.push_back("M" + std::to_string(i) + "=" + std::string(200, 'x'));
   const pid_t pid = Start(dir.path, env, p[1]);
   close(p[1]);
-  // Wait until the pipe is full and the report sleeps in its write.
-  for (int tries = 0; tries < 500; tries++) {
+  // Wait (at most 30 s) until the pipe is full and the report sleeps in its
+  // write; the break comes only then.
+  bool blocked = false;
+  for (int tries = 0; tries < 3000 && !blocked; tries++) {
     usleep(10000);
     std::ifstream stat("/proc/" + std::to_string(pid) + "/wchan");
     std::string wchan;
     stat >> wchan;
-    if (wchan.find("pipe") != std::string::npos) break;
+    blocked = wchan.find("pipe") != std::string::npos;
+  }
+  if (!blocked) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+    close(p[0]);
+    FAIL() << "the report never waited in its write to the full pipe";
   }
   kill(pid, SIGINT);
   EXPECT_EQ(Wait(pid), 255);

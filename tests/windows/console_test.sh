@@ -27,6 +27,29 @@ start() {
     "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
 }
 
+# Waits (at most 30 s) until the program has taken its terminal from line
+# input (Wine's console reads it key by key).
+wait_for_keys() {
+  local tty
+  tty=$(tmux -L "$sock" display-message -p '#{pane_tty}')
+  for _ in $(seq 300); do
+    stty -F "$tty" -a 2>/dev/null | grep -qw -- -icanon && return 0
+    sleep 0.1
+  done
+  fail "the program never took its terminal"
+}
+
+# The lock ended once, with 0, after the right password: an earlier end
+# (a wrong attempt or Ctrl-C that opened or ended it) would show another
+# LOPPU line, or what was typed after it, echoed by the terminal.
+ended_once_after() {  # the text typed last
+  local screen
+  screen=$(tmux -L "$sock" capture-pane -p)
+  [ "$(grep -c LOPPU <<<"$screen")" -eq 1 ] || fail "the lock ended more than once"
+  grep -qF -- "$1" <<<"$screen" && fail "the lock had ended before \"$1\" was typed"
+  return 0
+}
+
 type_line() {  # text typed, then Enter
   tmux -L "$sock" send-keys -l "$1"
   tmux -L "$sock" send-keys Enter
@@ -57,10 +80,8 @@ wait_for "$prompt"
 type_line "paasy"
 tmux -L "$sock" send-keys C-c
 tmux -L "$sock" send-keys Enter
-sleep 1
-tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "a wrong attempt or Ctrl-C ended the lock"
-type_line "PÄÄSY"
-wait_for "LOPPU=0"
+type_until "PÄÄSY" "LOPPU=0"
+ended_once_after "PÄÄSY"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confirmation behind the prompt"
 
 # A word with a character that code page 437 lacks locks nothing.
@@ -112,9 +133,8 @@ wait_for "LOPPU=0"
 start "'$bin/salpo.exe'"
 wait_for "$prompt"
 type_line "wodfen3"
-sleep 1
-tmux -L "$sock" capture-pane -p | grep -q LOPPU && fail "the shipped password still opened the lock"
 type_until "oma1" "LOPPU=0"
+ended_once_after "oma1"
 
 # The user's own setting as editors leave it opens the lock with its
 # password: a byte-order mark (as Notepad writes), upper-case hex, trailing
@@ -165,7 +185,7 @@ rm -f "$own"
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.
 start "'$bin/lasu.exe'"
-sleep 0.5
+wait_for_keys
 type_line "aä"
 wait_for "a╠"
 tmux -L "$sock" send-keys C-c
