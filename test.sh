@@ -2,9 +2,11 @@
 # Builds and runs every test: a normal build with warnings as errors, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # Debian package checked by lintian and built twice to the same bytes, a
-# bounded fuzzing run and the Windows
-# build under Wine. Installs the test tools that are missing. A test that
-# cannot run as this user (one needs root) is reported as skipped.
+# bounded fuzzing run, the DOS build in DOSBox and the Windows build under
+# Wine. Each stage is a CTest tree, its tests labelled by folder (ctest -L
+# lock, -L dos, ...). The packages each stage needs are listed and installed
+# in scripts/packages.sh. A test that cannot run as this user (one needs
+# root) is reported as skipped, with its reason.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -20,12 +22,14 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 jobs=$(nproc)
 
-run_suite() {  # build directory, extra CMake options...
-  local dir=$1
+run_suite() {  # build directory, extra CMake options... [-- ctest options...]
+  local dir=$1 options=()
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "$@" >/dev/null
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -eq 0 ] || shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  tests "$dir" -j "$jobs" --timeout 600
+  tests "$dir" -j "$jobs" --timeout 600 "$@"
 }
 
 # Every skip with its reason, gathered as the stages run and shown again at
@@ -86,22 +90,15 @@ configure() {
   fi
 }
 
+# The native tree runs every test: the programs' and the platform's suites,
+# each GoogleTest program also run whole (label "whole"), the Debian package
+# with lintian and built again to the same bytes ("package"), and a bounded
+# fuzzing run ("fuzz"). The sanitizer tree runs them again but the last two.
 echo "== Tests" >&2
 run_suite build-test
-# ctest runs each test in a process of its own; each test program must also
-# pass run whole, its tests one after another in one process.
-echo "== Each test program run whole" >&2
-for program in build-test/tests/*/*_tests; do
-  "$program" --gtest_brief=1 > "$program.whole.log" 2>&1 || { cat "$program.whole.log"; exit 1; }
-done
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON
-echo "== Debian package, checked by lintian" >&2
-tests/dist/deb_test.sh
-echo "== Debian package built again elsewhere, the same bytes" >&2
-tests/dist/repro_test.sh deb
-echo "== Fuzzing" >&2
-tests/fuzz/run.sh "${FUZZ_SECONDS:-60}"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON \
+  -- -LE 'package|fuzz'
 
 echo "== DOS build, tests in DOSBox" >&2
 if stage_ready dos "the DOS stage"; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the platform fuzz target with clang's libFuzzer and runs it for a
-# bounded time (seconds, default 60). Fails on the first crash or broken rule.
+# bounded time (seconds: the word, else FUZZ_SECONDS, else 60). Fails on the
+# first crash or broken rule.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${1:-60}
+seconds=${1:-${FUZZ_SECONDS:-60}}
 out=build-fuzz
 mkdir -p "$out/corpus"
 # The target's sources come from the build file (tests/fuzz/CMakeLists.txt).

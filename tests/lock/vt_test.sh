@@ -18,14 +18,12 @@ skip() { echo "SKIP: $*"; exit 77; }
 command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 
 . "$src/scripts/packages.sh"
-packages="qemu-system-x86 busybox-static socat"
+# The console stage's packages, as scripts/packages.sh lists them.
 if [ "$(id -u)" -ne 0 ]; then
-  for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      skip "needs the Debian packages $packages (apt-get install as root)"
-  done
+  missing=$(missing_packages $packages_console | tr '\n' ' ')
+  [ -z "$missing" ] || skip "needs the Debian packages ${missing% } (apt-get install as root)"
 fi
-need_packages $packages
+need_packages $packages_console
 
 # The kernel: the vmlinuz of the current linux-image-*-amd64 package,
 # unpacked and never installed, kept in the build tree for the next run.
