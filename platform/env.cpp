@@ -36,11 +36,12 @@ int32_t EnvEntryCount() {
 }
 
 // Entry i whole: its length, with *bytes at it; -1 outside 1 to the count.
-// The first entry is always taken afresh, so a listing from 1 sees the
-// environment as it stands.
+// The first entry, and one the walk has passed, are taken afresh by a new
+// walk, so a listing from 1 sees the environment as it stands and no entry
+// is handed out from an earlier walk's bytes.
 static int Entry(int32_t i, const uint8_t** bytes) {
   if (i < 1) return -1;
-  if (i == 1 || i < WalkAt || WalkAt == 0) Rewind();
+  if (i == 1 || i <= WalkAt || WalkAt == 0) Rewind();
   while (WalkAt < i)
     if (Next() < 0) return -1;
   *bytes = WalkBytes;
