@@ -59,21 +59,21 @@ void PutShown(TextStream& f, const uint8_t* bytes, int n) {
     PutBytes(f, bytes, n);
     return;
   }
-  for (int i = 0; i < n && f.result == 0;) {
-    if (!Cp437IsControl(bytes[i])) {
-      PutByte(f, bytes[i++]);
+  // The bytes in runs of one kind: other bytes into the buffer, a run of
+  // control bytes in a request of its own, after what the buffer holds,
+  // marked to be shown as glyphs.
+  for (int i = 0, j; i < n && f.result == 0; i = j) {
+    const bool control = Cp437IsControl(bytes[i]);
+    for (j = i + 1; j < n && Cp437IsControl(bytes[j]) == control;) j++;
+    if (!control) {
+      PutBytes(f, bytes + i, j - i);
       continue;
     }
-    // A run of control bytes goes in a request of its own, after what the
-    // buffer holds, marked to be shown as glyphs.
-    int j = i;
-    while (j < n && Cp437IsControl(bytes[j])) j++;
     HandOff(f);
     if (f.result == 0) {
       const int err = SysWrite(f.handle, static_cast<uint8_t>(f.kind | kWriteGlyphs), bytes + i, j - i);
       if (err != 0) f.result = err;
     }
-    i = j;
   }
 }
 

@@ -47,6 +47,14 @@ static int RawCount = 0;
 static uint8_t Keys[64];         // key values decoded, not yet taken
 static int KeyHead = 0, KeyCount = 0;
 
+// The bytes read and the keys decoded, not yet taken, wiped and dropped.
+static void ForgetKeys() {
+  Wipe(Raw, sizeof Raw);
+  Wipe(Keys, sizeof Keys);
+  RawCount = 0;
+  KeyHead = KeyCount = 0;
+}
+
 constexpr int kKeyWaitMs = 100;     // KeyWaiting's pause: an idle lock stays idle
 constexpr int kSequenceWaitMs = 60; // for the rest of an escape sequence
 
@@ -222,7 +230,7 @@ void ConsoleEnd() {
   for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
     sigaction(kCrashSignals[i], &SavedCrash[i], nullptr);
   sigaltstack(&SavedStack, nullptr);
-  DropTypedKeys();
+  ForgetKeys();  // the terminal's own input went with TCSAFLUSH
   close(Tty);
   Tty = -1;
 }
@@ -441,19 +449,13 @@ bool ScreenLost() {
   if (!Lost) return false;
   Lost = false;
   // Keys read before the loss belong to the forgotten attempt.
-  Wipe(Raw, sizeof Raw);
-  Wipe(Keys, sizeof Keys);
-  RawCount = 0;
-  KeyHead = KeyCount = 0;
+  ForgetKeys();
   return true;
 }
 
 void DropTypedKeys() {
   if (Tty >= 0) tcflush(Tty, TCIFLUSH);
-  Wipe(Raw, sizeof Raw);
-  Wipe(Keys, sizeof Keys);
-  RawCount = 0;
-  KeyHead = KeyCount = 0;
+  ForgetKeys();
 }
 
 uint8_t NextKeyCode() {
