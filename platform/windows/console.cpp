@@ -32,6 +32,15 @@ static BOOL WINAPI OnBreak(DWORD event) {
   return TRUE;
 }
 
+// No line input, no echo, and Ctrl-C as a key; what the console reports
+// back is what later reads are compared with, so it is read again at every
+// setting: a baseline read once, should it differ from the console's later
+// answers, would mark the screen lost at every key and no attempt would end.
+static void SetLockedMode() {
+  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
+  if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS;
+}
+
 ConsoleTake BreakKeyOff() {
   In = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    nullptr, OPEN_EXISTING, 0, nullptr);
@@ -53,9 +62,7 @@ ConsoleTake BreakKeyOff() {
     Colour = static_cast<WORD>(attribute & 0x7F);
   GetConsoleCursorInfo(Out, &SavedCursor);
   SetConsoleCtrlHandler(OnBreak, TRUE);
-  // No line input, no echo, and Ctrl-C as a key.
-  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
-  if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS;
+  SetLockedMode();
   FlushConsoleInputBuffer(In);
   KeepSecret(Pending, sizeof Pending);
   return kConsoleTaken;
@@ -173,7 +180,7 @@ static bool BreakAsKey() {
 static void TakeBack() {
   DWORD mode = 0;
   if (!GetConsoleMode(In, &mode) || mode == LockedInMode) return;
-  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
+  SetLockedMode();
   FlushConsoleInputBuffer(In);
   PendingCount = 0;
   Lost = true;
