@@ -63,7 +63,9 @@ printf 'Hyv\204\204 y\224t\204\r\n' > "$dir/bin/teksti.txt"
 print_with() {  # command: run as LUEMINUT.TXT shows it, the printer's bytes in tuloste.prn
   grep -qF "  $1"$'\r' "$notes" || fail "LUEMINUT.TXT does not show: $1"
   rm -f "$dir/bin/tuloste.prn"
-  (cd "$dir/bin" && "$run" cmd /c "${1%prn}tuloste.prn" > /dev/null 2>&1) || fail "failed: $1"
+  local rc=0
+  (cd "$dir/bin" && "$run" cmd /c "${1%prn}tuloste.prn" > "$work/cmd.log" 2>&1) || rc=$?
+  [ "$rc" -eq 0 ] || { cat "$work/cmd.log" >&2; fail "failed ($rc): $1"; }
 }
 printed() {  # command, file of the bytes the printer must get
   cmp -s "$2" "$dir/bin/tuloste.prn" \
