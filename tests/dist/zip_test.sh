@@ -62,10 +62,21 @@ run=$(dirname "$(realpath "$0")")/../windows/wine-run.sh
 printf 'Hyv\204\204 y\224t\204\r\n' > "$dir/bin/teksti.txt"
 print_with() {  # command: run as LUEMINUT.TXT shows it, the printer's bytes in tuloste.prn
   grep -qF "  $1"$'\r' "$notes" || fail "LUEMINUT.TXT does not show: $1"
-  rm -f "$dir/bin/tuloste.prn"
-  local rc=0
-  (cd "$dir/bin" && "$run" cmd /c "${1%prn}tuloste.prn" > "$work/cmd.log" 2>&1) || rc=$?
-  [ "$rc" -eq 0 ] || { cat "$work/cmd.log" >&2; fail "failed ($rc): $1"; }
+  local rc try
+  for try in 1 2; do
+    rm -f "$dir/bin/tuloste.prn" "$dir/bin/rap.txt"
+    rc=0
+    (cd "$dir/bin" && "$run" cmd /c "${1%prn}tuloste.prn" > "$work/cmd.log" 2>&1) || rc=$?
+    [ "$rc" -eq 0 ] && return 0
+    cat "$work/cmd.log" >&2
+    # cmd.exe opens a program's output file (rap.txt, tuloste.prn) before
+    # it starts the program. With neither file there, no program of ours
+    # has run: Wine failed to start the command, which is tried once more.
+    # A program of ours that fails is a failure at once.
+    [ "$try" -eq 1 ] && [ ! -e "$dir/bin/tuloste.prn" ] && [ ! -e "$dir/bin/rap.txt" ] || break
+    echo "Wine started no program of ours (exit $rc); once more: $1" >&2
+  done
+  fail "failed ($rc): $1"
 }
 printed() {  # command, file of the bytes the printer must get
   cmp -s "$2" "$dir/bin/tuloste.prn" \
