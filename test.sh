@@ -111,11 +111,17 @@ echo "== Windows build, tests under Wine" >&2
 stage_ready windows "the Windows stage" || exit 0
 export WINEPREFIX=$PWD/build-win/wine
 mkdir -p "$WINEPREFIX"
-# Wine's server is started first and stopped at the end: left to itself it
-# outlives the tests and ctest waits for it.
-/usr/lib/wine/wineserver -p
-at_exit+=('/usr/lib/wine/wineserver -k 2>/dev/null || true')
+# The prefix is made first, and wineboot's work is waited for to its end:
+# wineboot returns while the services it started still run and the registry
+# is still to be written. (A server an earlier run left for this prefix is
+# ended first, or the wait would never end.) Then Wine's server is started
+# to stay, and stopped at the end: left to itself it outlives each test and
+# ctest waits for it.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+at_exit+=('/usr/lib/wine/wineserver -k 2>/dev/null || true')
+/usr/lib/wine/wineserver -p
 configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
 cmake --build build-win -j "$jobs"
 tests build-win --timeout 300
