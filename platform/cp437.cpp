@@ -83,6 +83,11 @@ int Utf8ToCp437(const uint8_t* in, int n, uint8_t* out, int cap, int* used, bool
   bool lost = false;
   while (i < n && k < cap) {
     const uint8_t lead = in[i];
+    if (lead < 0x80) {  // ASCII, the bulk of names and paths, is itself
+      out[k++] = lead;
+      i++;
+      continue;
+    }
     int extra = 0;
     uint32_t c = lead;
     if (lead >= 0xF0 && lead < 0xF5) {

@@ -78,8 +78,11 @@ void EnvValue(const Str255& name, Str255& out) {
   Rewind();
   for (int len; (len = Next()) >= 0;) {
     const uint8_t* bytes = WalkBytes;
+    // Only as many characters as the key has are compared, so only they
+    // are converted: each character converts on its own, so these are the
+    // first characters of the whole entry converted.
     StrClear(entry);
-    if (len > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), len, entry);
+    if (len > 0) SystemToCp437(reinterpret_cast<const char*>(bytes), len, entry, key.len);
     if (entry.len < key.len) continue;
     int j = 0;
     while (j < key.len && (anyCase ? UpperAscii(entry.text[j]) : entry.text[j]) == key.text[j]) j++;

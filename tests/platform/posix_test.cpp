@@ -119,6 +119,14 @@ TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
   EXPECT_EQ(T(out), "");
   EnvValue(S("katsaus_koe"), out);
   EXPECT_EQ(T(out), "p\x84\x84sy");
+  // A name of two-byte letters (ÄÖ): only the key's length is converted
+  // for the comparison, counted in characters, not bytes.
+  setenv("KATSAUS_\xc3\x84\xc3\x96", "arvo", 1);
+  EnvValue(S("KATSAUS_\x8e\x99"), out);
+  EXPECT_EQ(T(out), "arvo");
+  EnvValue(S("KATSAUS_\x8e"), out);
+  EXPECT_EQ(T(out), "") << "a name one letter short is no match";
+  unsetenv("KATSAUS_\xc3\x84\xc3\x96");
   setenv("KATSAUS_PITKA", std::string(300, 'x').c_str(), 1);
   EnvValue(S("KATSAUS_PITKA"), out);
   EXPECT_EQ(T(out), std::string(255, 'x')) << "the value is cut to 255 on its own";
