@@ -24,15 +24,37 @@ Xvfb -displayfd 3 -ac 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 30 number < "$tmp/display" || { fail "Xvfb named no display"; finish; }
 export DISPLAY=:$number
-DOSBOX_VIDEO=x11 DOSBOX_TIMEOUT=60 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT &
-runner=$!
+# The display answers a client before DOSBox is started on it.
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || { fail "Xvfb ended after naming display :$number"; finish; }
+  sleep 0.1
+done
+log=$tmp/dosbox.log
+start_dosbox() {
+  DOSBOX_VIDEO=x11 DOSBOX_TIMEOUT=60 DOSBOX_LOG=$log "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT &
+  runner=$!
+}
+start_dosbox
+started=1
 # Waits (at most 30 s) until DOSBox's window title says what it shows.
 window=
 title_says() {
   for _ in $(seq 300); do
     [ -n "$window" ] || window=$(xdotool search --name DOSBox 2>/dev/null | head -1) || true
     [ -n "$window" ] && xdotool getwindowname "$window" 2>/dev/null | grep -q "$1" && return 0
-    kill -0 "$runner" 2>/dev/null || { fail "DOSBox ended before its title said \"$1\""; finish; }
+    if ! kill -0 "$runner" 2>/dev/null; then
+      # DOSBox that could not open the display ran nothing of ours: it is
+      # started once more. Any other end is a failure, with what DOSBox said.
+      if [ "$started" -eq 1 ] && grep -q "Can't init SDL" "$log" 2>/dev/null; then
+        echo "DOSBox could not open display :$number ($(grep "Can't init SDL" "$log")); once more"
+        started=2 window=
+        start_dosbox
+        continue
+      fi
+      fail "DOSBox ended before its title said \"$1\": $(tr -s '\r\n' ' ' < "$log" 2>/dev/null)"
+      finish
+    fi
     sleep 0.1
   done
   fail "DOSBox's title never said \"$1\": $(xdotool getwindowname "$window" 2>/dev/null)"
