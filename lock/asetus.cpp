@@ -65,24 +65,12 @@ static bool OnlyWord(const char* option) {
   return WordCount() == 1 && Word(1, word) && StrEqual(word, wanted);
 }
 
-// The line of texts on standard output.
-static void SayJoined(const char* a, const char* b, const char* c = "", const char* d = "",
-                      const char* e = "") {
-  Str255 line;
-  StrAssignText(line, a);
-  StrAppendText(line, b);
-  StrAppendText(line, c);
-  StrAppendText(line, d);
-  StrAppendText(line, e);
-  Say(1, "", line.text, line.len);
-}
-
 static void AnswerOption() {
   if (OnlyWord("--help") || OnlyWord("/?")) {
     const SettingNames& n = kSettingNames;
-    SayJoined("K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
+    SayJoined(1, "K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
     for (const char* line : kHelpAbout) Say(1, line);
-    SayJoined(n.ownPlace, ".");
+    SayJoined(1, n.ownPlace, ".");
     Say(1, "");
     Str255 option;
     StrAssignText(option, "  ");
@@ -92,7 +80,7 @@ static void AnswerOption() {
     Say(1, "", option.text, option.len);
     Say(1, "  --version  n\x84ytt\x84\x84 ohjelman version");
     Say(1, "");
-    SayJoined("Lis\x84tietoja: ", n.manual);
+    SayJoined(1, "Lis\x84tietoja: ", n.manual);
     EndProgram(0);
   }
   if (OnlyWord("--version")) {

@@ -173,11 +173,8 @@ void Salpo() {
   if (FromSetting && !LoadPasswordSetting()) {
     Say(2, kNoSetting);
     SayPasswordSettingFault(kSalpoSettingTexts);
-    Str255 help;
-    StrAssignText(help, kNoSettingHelp);
-    StrAppendText(help, kSettingNames.companion);
-    StrAppend(help, '.');
-    Fail(kExitNoSetting, "", help.text, help.len);
+    SayJoined(2, kNoSettingHelp, kSettingNames.companion, ".");
+    EndProgram(kExitNoSetting);
   }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);

@@ -148,11 +148,7 @@ void SayPasswordSettingMend(const SettingTexts& texts) {
   const char* mend = Fault < kSettingStates ? texts.mend[Fault] : nullptr;
   if (FaultWhere.len > 0)
     Say(2, mend != nullptr ? mend : texts.mendOther, FaultWhere.text, FaultWhere.len);
-  Str255 line;
-  StrAssignText(line, texts.again);
-  StrAppendText(line, kSettingNames.companion);
-  StrAppend(line, '.');
-  Say(2, "", line.text, line.len);
+  SayJoined(2, texts.again, kSettingNames.companion, ".");
 }
 
 // A password of at least one byte and without the byte 0, which no key can

@@ -56,6 +56,9 @@ void TakeOverBreaks(BreakKey breakKey);
 // its own line end, in one request. A failure is not reported: there is
 // nowhere left to report it.
 void Say(int handle, const char* text, const uint8_t* more = nullptr, int moreLength = 0);
+// The texts joined into one line for a person, said on the handle.
+void SayJoined(int handle, const char* a, const char* b, const char* c = "", const char* d = "",
+               const char* e = "");
 // Says the line on standard error and ends the program with the code.
 [[noreturn]] void Fail(int code, const char* text, const uint8_t* more = nullptr,
                        int moreLength = 0);
