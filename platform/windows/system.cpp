@@ -38,15 +38,7 @@ void HideCommandLine() {
   wchar_t* const wide = GetCommandLineW();
   if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
   Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
-  char* narrow = GetCommandLineA();
-  char* s = narrow;
-  if (*s == '"') {
-    for (s++; *s != 0 && *s != '"'; s++) {}
-    if (*s == '"') s++;
-  } else {
-    while (*s != 0 && *s != ' ' && *s != '\t') s++;
-  }
-  for (; *s != 0; s++) *s = 0;
+  for (char* s = AfterProgramName(GetCommandLineA()); *s != 0; s++) *s = 0;
 }
 
 int MapError(DWORD e) {
@@ -141,16 +133,6 @@ int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
   }
   *got = static_cast<int>(done);
   return 0;
-}
-
-wchar_t* AfterProgramName(wchar_t* s) {
-  if (*s == L'"') {
-    for (s++; *s != 0 && *s != L'"'; s++) {}
-    if (*s == L'"') s++;
-  } else {
-    while (*s != 0 && *s != L' ' && *s != L'\t') s++;
-  }
-  return s;
 }
 
 // The C runtime's rules, which every Windows program follows: blanks and

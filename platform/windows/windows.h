@@ -19,8 +19,18 @@ void WideToSystem(const wchar_t* text, int n, SysPath& out);
 bool SystemToWide(const SysPath& text, wchar_t* out, int cap);
 
 // The command line after the program's name: past its closing quote, or up
-// to the first blank.
-wchar_t* AfterProgramName(wchar_t* line);
+// to the first blank. For the wide line and the narrow one alike.
+template <typename Char>
+Char* AfterProgramName(Char* s) {
+  if (*s == '"') {
+    for (s++; *s != 0 && *s != '"'; s++) {}
+    if (*s == '"') s++;
+  } else {
+    while (*s != 0 && *s != ' ' && *s != '\t') s++;
+  }
+  return s;
+}
+
 // The next argument of a command tail at s, by the C runtime's rules, into
 // arg (room for the tail's length): its length, with s moved past it; -1 at
 // the end.
