@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -282,12 +281,10 @@ TEST(KatsausBinary, ALocaleWhoseSetIsNotAsciiBasedCountsAsC) {
 }
 
 // A locale whose name gives no character set: the terminal gets the set
-// the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9).
+// the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9), whether
+// or not the machine has the locale generated: no locale data is read.
 TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
   for (const char* locale : {"fi_FI", "fi_FI@euro"}) {
-    if (setlocale(LC_CTYPE, locale) == nullptr)
-      GTEST_SKIP() << "locale " << locale << " is not generated (localedef -i fi_FI -f ISO-8859-1 fi_FI)";
-    setlocale(LC_CTYPE, "C");
     int master = -1, slave = -1;
     ASSERT_TRUE(OpenPty(&master, &slave));
     TempDir dir;
