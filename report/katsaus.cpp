@@ -162,7 +162,11 @@ void Katsaus() {
     Str255 list, full;
     ProgramPath(program);
     EnvValue(name, list);
-    FindOnPath(program, list, Found);
+    // A name that fills all its room may have been cut, and a cut name
+    // names no file: it is shown as given, the name the program was found
+    // under.
+    if (program.len < kSysPath) FindOnPath(program, list, Found);
+    else Found = program;
     PutText(ReportStream, kProgram);
     ExpandPath(Found, full);
     PutStr(ReportStream, full);

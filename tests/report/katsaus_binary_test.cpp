@@ -25,7 +25,7 @@ namespace {
 // on outFd; the child first lowers its file size limit when fsize > 0. The
 // program is started under the name given, katsaus itself by default.
 pid_t Start(const std::string& dir, const std::vector<std::string>& env, int outFd,
-            rlim_t fsize = 0, const std::string& program = KATSAUS) {
+            rlim_t fsize = 0, const std::string& program = KATSAUS, int errFd = 2) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (fsize > 0) {
@@ -34,6 +34,7 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& env, int out
     }
     signal(SIGINT, SIG_DFL);
     dup2(outFd, 1);
+    dup2(errFd, 2);
     if (chdir(dir.c_str()) != 0) _exit(120);
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -74,17 +75,33 @@ TEST(KatsausBinary, ReportInAFileMatchesTheSystem) {
   EXPECT_EQ(lines[19].size(), 48u);
 }
 
+// The failure of standard output is said on standard error, in the
+// locale's set, where a person sees it.
 TEST(KatsausBinary, FailedOutputEndsWithTheErrorNumber) {
   TempDir dir;
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);  // the reader has gone
-  EXPECT_EQ(Wait(Start(dir.path, {"A=1"}, p[1])), 109);
-  close(p[1]);
-
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(Wait(Start(dir.path, {"A=1"}, full)), 101);
+  const struct {
+    int out, code;
+    const char* locale;
+    std::string said;
+  } cases[] = {
+      {p[1], 109, "LC_ALL=C.UTF-8", "KATSAUS: raportti keskeytyi, virhe 109: putken lukija on lopettanut\n"},
+      {full, 101, "LC_ALL=C.UTF-8", "KATSAUS: raportti keskeytyi, virhe 101: levy on t\u00e4ynn\u00e4\n"},
+      {full, 101, "LANG=fi_FI.ISO-8859-15", "KATSAUS: raportti keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.path + "/virhe.txt";
+    const int err = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(err, 0);
+    EXPECT_EQ(Wait(Start(dir.path, {"A=1", c.locale}, c.out, 0, KATSAUS, err)), c.code) << c.said;
+    close(err);
+    EXPECT_EQ(ReadFile(file), c.said);
+  }
+  close(p[1]);
   close(full);
 }
 
@@ -203,6 +220,45 @@ TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
   EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255));
+}
+
+// A working directory deeper than the C library's walk takes (65,535
+// bytes) is still shown by its first 255 characters, not as the root.
+TEST(KatsausBinary, WorkingDirectoryDeeperThan65535Bytes) {
+  TempDir dir;
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  std::string deep = real;
+  ASSERT_EQ(chdir(real), 0);
+  const std::string step(250, 'e');
+  while (deep.size() <= 66000) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+    deep += "/" + step;
+  }
+  const auto lines = ReportOf(".", KATSAUS);
+  ASSERT_EQ(chdir("/"), 0);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
+}
+
+// Started under a name longer than the room for one (1,020 bytes): line 15
+// shows that name's first 255 characters, not the working directory.
+TEST(KatsausBinary, ProgramNameLongerThanItsRoom) {
+  TempDir dir;
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  std::string deep = real;
+  const std::string step(200, 'p');
+  while (deep.size() <= 1100) {
+    deep += "/" + step;
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string program = deep + "/katsaus";
+  ASSERT_EQ(symlink(KATSAUS, program.c_str()), 0);
+  const auto lines = ReportOf(real, program);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + program.substr(0, 255));
 }
 
 // A Ctrl-C that arrives while the screen is measured ends the report with
