@@ -57,6 +57,8 @@ install(CODE "
 
 # After the programs: what their install takes besides them.
 macro(backend_packaging)
-  # Text files of Linux (UTF-8, LF) to the printer through LASU.
+  # Text files of Linux (UTF-8, LF) to the printer through LASU; in the
+  # build tree beside build/lasu too, which it runs from there.
+  configure_file(filter/lasu-utf8 ${CMAKE_BINARY_DIR}/lasu-utf8 COPYONLY)
   install(PROGRAMS filter/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
 endmacro()

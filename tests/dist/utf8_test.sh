@@ -101,6 +101,19 @@ printf '5 \342\202\254\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U5 EUR\r\n
 printf '\303\246 \303\270 \302\275 \303\230\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U\327 \326 \370 O\r\n\033E') \
   || fail "lasu-utf8 does not print ø as ø"
 if lasu-utf8 puuttuu.txt > /dev/null 2>&1; then fail "lasu-utf8 succeeded without its file"; fi
+# A Ctrl-Z in a valid UTF-8 text, where LASU's input would end, is dropped:
+# the whole text is printed, and the closing reset too (the last line,
+# a lone Ctrl-Z without a line end, leaves its CR).
+printf 'Rivi 1\nRivi 2\n\032Rivi 3\n\032' | lasu-utf8 | cmp -s - <(printf '\033E\033(8URivi 1\r\nRivi 2\r\nRivi 3\r\n\r\033E') \
+  || fail "lasu-utf8 lost the text after a Ctrl-Z"
+# A letter that LASU's table prints as a blank is printed as its base
+# letter; the ones it translates (Ä as 216, ä as 204) stay.
+printf 'caf\303\251 na\303\257ve se\303\261or gar\303\247on Stra\303\237e \303\211 \303\204rr\303\244\n' | lasu-utf8 |
+  cmp -s - <(printf '\033E\033(8Ucafe naive senor garcon Strasse E \330rr\314\r\n\033E') \
+  || fail "lasu-utf8 printed a letter as a blank"
+# The build tree's lasu-utf8 runs the build's lasu beside it.
+PATH=/usr/bin:/bin "$build/lasu-utf8" teksti.txt > built || fail "the build's lasu-utf8 did not run from the build tree"
+lasu-utf8 teksti.txt | cmp -s - built || fail "the build's lasu-utf8 printed other bytes"
 
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"
