@@ -199,8 +199,9 @@ TEST(KatsausBinary, LineFifteenNamesTheFileThatWasStarted) {
   }
 }
 
-// A working directory deeper than the kernel's 4,095 bytes: line 10 shows
-// its first 255 characters, and line 15 is built on the same directory.
+// A working directory deeper than the kernel's 4,095 bytes, and deeper
+// than the C library's walk takes (65,535): line 10 shows its first 255
+// characters, not the root, and line 15 is built on the same directory.
 TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
   TempDir dir;
   char real[4096];
@@ -208,38 +209,19 @@ TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
   std::string deep = real;
   ASSERT_EQ(chdir(real), 0);
   const std::string step(200, 'd');
-  for (int i = 0; i < 25; i++) {
-    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
-    ASSERT_EQ(chdir(step.c_str()), 0);
-    deep += "/" + step;
+  for (const size_t depth : {4096u, 66000u}) {
+    while (deep.size() <= depth) {
+      ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+      ASSERT_EQ(chdir(step.c_str()), 0);
+      deep += "/" + step;
+    }
+    ASSERT_EQ(symlink(KATSAUS, "kk"), 0);
+    const auto lines = ReportOf(".", "./kk");
+    ASSERT_EQ(lines.size(), 18u) << depth;
+    EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255)) << depth;
+    EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255)) << depth;
   }
-  ASSERT_GT(deep.size(), 4096u);
-  ASSERT_EQ(symlink(KATSAUS, "kk"), 0);
-  const auto lines = ReportOf(".", "./kk");
   ASSERT_EQ(chdir("/"), 0);
-  ASSERT_EQ(lines.size(), 18u);
-  EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
-  EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255));
-}
-
-// A working directory deeper than the C library's walk takes (65,535
-// bytes) is still shown by its first 255 characters, not as the root.
-TEST(KatsausBinary, WorkingDirectoryDeeperThan65535Bytes) {
-  TempDir dir;
-  char real[4096];
-  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
-  std::string deep = real;
-  ASSERT_EQ(chdir(real), 0);
-  const std::string step(250, 'e');
-  while (deep.size() <= 66000) {
-    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
-    ASSERT_EQ(chdir(step.c_str()), 0);
-    deep += "/" + step;
-  }
-  const auto lines = ReportOf(".", KATSAUS);
-  ASSERT_EQ(chdir("/"), 0);
-  ASSERT_EQ(lines.size(), 18u);
-  EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
 }
 
 // Started under a name longer than the room for one (1,020 bytes): line 15
