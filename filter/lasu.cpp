@@ -18,7 +18,9 @@
 static TextStream In;   // standard input
 static TextStream Out;  // standard output
 
-[[noreturn]] static void Stopped(const char* lead, int err);
+// The lines of a failed write and read: "LASU: tulostus keskeytyi, virhe
+// 101: levy on täynnä" on standard error; what the output buffer still
+// holds is dropped.
 static const char kWriteFailed[] = "LASU: tulostus keskeytyi, virhe ";
 static const char kReadFailed[] = "LASU: luku keskeytyi, virhe ";
 
@@ -27,7 +29,7 @@ void Lasu() {
   OpenStdInput(In);
   OpenStdOutput(Out);
   // An output that cannot be had takes nothing from the input.
-  if (Out.result != 0) Stopped(kWriteFailed, Out.result);
+  if (Out.result != 0) FailWithError(kWriteFailed, Out.result);
 
   // Only the one word "?" itself: a character without a code page 437 form
   // is shown as "?" too, and must not ask for the help.
@@ -35,7 +37,7 @@ void Lasu() {
   const bool exact = Word(1, word);
   if (WordCount() == 1 && exact && word.len == 1 && word.text[0] == '?') {
     ShowHelp(Out);
-    if (Out.result != 0) Stopped(kWriteFailed, Out.result);
+    if (Out.result != 0) FailWithError(kWriteFailed, Out.result);
     EndProgram(0);
   }
 
@@ -48,44 +50,10 @@ void Lasu() {
     } else {
       PutRunThrough(In, Out, HpTable);  // the same bytes, a buffer at a time
     }
-    if (Out.result != 0) Stopped(kWriteFailed, Out.result);
+    if (Out.result != 0) FailWithError(kWriteFailed, Out.result);
   }
   FlushStream(Out);
-  if (Out.result != 0) Stopped(kWriteFailed, Out.result);
-  if (In.result != 0) Stopped(kReadFailed, In.result);
+  if (Out.result != 0) FailWithError(kWriteFailed, Out.result);
+  if (In.result != 0) FailWithError(kReadFailed, In.result);
   EndProgram(0);
-}
-
-// What standard error says of a failed read or write, by error number (0x84
-// is ä).
-struct ErrorText {
-  int err;
-  const char* text;
-};
-static const ErrorText kErrorTexts[] = {
-    {kErrDiskFull, "levy on t\x84ynn\x84"},
-    {kErrPipeClosed, "putken lukija on lopettanut"},
-    {kErrAccessDenied, "p\x84\x84sy estetty"},
-    {kErrBadHandle, "tiedostokahva ei kelpaa"},
-    {kErrWriteProtected, "levy on kirjoitussuojattu"},
-    {kErrNotReady, "laite ei ole valmis"},
-    {kErrWriteFault, "kirjoitusvirhe laitteessa"},
-    {kErrReadFault, "lukuvirhe laitteessa"},
-    {kErrGeneral, "yleinen virhe"},
-};
-static const char kUnknownError[] = "tuntematon virhe";
-
-// "LASU: tulostus keskeytyi, virhe 101: levy on täynnä" (or "luku
-// keskeytyi" for the input) on standard error, then the end with the error
-// number; what the output buffer still holds is dropped.
-static void Stopped(const char* lead, int err) {
-  const char* text = kUnknownError;
-  for (const ErrorText& e : kErrorTexts)
-    if (e.err == err) text = e.text;
-  uint8_t line[128];
-  int n = FormatWhole(static_cast<uint64_t>(err), reinterpret_cast<char*>(line));
-  line[n++] = ':';
-  line[n++] = ' ';
-  for (; *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
-  Fail(err, lead, line, n);
 }

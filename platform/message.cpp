@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include "platform/backend.h"
+#include "platform/textstream.h"
 
 void Say(int handle, const char* text, const uint8_t* more, int moreLength) {
   uint8_t line[kMessageMost];
@@ -24,4 +25,55 @@ void SayJoined(int handle, const char* a, const char* b, const char* c, const ch
 void Fail(int code, const char* text, const uint8_t* more, int moreLength) {
   Say(2, text, more, moreLength);
   EndProgram(code);
+}
+
+// What each error number is called, in code page 437 (0x84 is \x84).
+// Beside the system's own refusals, the critical errors of a disk or
+// device (150 + the code) that a write to a file or a printer meets.
+struct ErrorText {
+  int err;
+  const char* text;
+};
+static const ErrorText kErrorTexts[] = {
+    {kErrDiskFull, "levy on t\x84ynn\x84"},
+    {kErrPipeClosed, "putken lukija on lopettanut"},
+    {kErrAccessDenied, "p\x84\x84sy estetty"},
+    {kErrBadHandle, "tiedostokahva ei kelpaa"},
+    {kErrWriteProtected, "levy on kirjoitussuojattu"},
+    {kErrNotReady, "laite ei ole valmis"},
+    {kErrOutOfPaper, "kirjoittimen paperi on loppunut"},
+    {kErrWriteFault, "kirjoitusvirhe laitteessa"},
+    {kErrReadFault, "lukuvirhe laitteessa"},
+    {kErrGeneral, "yleinen virhe"},
+};
+
+const char* ErrorName(int err) {
+  for (const ErrorText& e : kErrorTexts)
+    if (e.err == err) return e.text;
+  return "tuntematon virhe";
+}
+
+void FailWithError(const char* lead, int err) {
+  uint8_t line[128];
+  int n = FormatWhole(static_cast<uint64_t>(err), reinterpret_cast<char*>(line));
+  line[n++] = ':';
+  line[n++] = ' ';
+  for (const char* text = ErrorName(err); *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
+  Fail(err, lead, line, n);
+}
+
+static void PutHex4(uint8_t* at, uint16_t v) {
+  for (int i = 3; i >= 0; i--, v = static_cast<uint16_t>(v >> 4))
+    at[i] = static_cast<uint8_t>("0123456789ABCDEF"[v & 15]);
+}
+
+void RuntimeErrorStop(int err, uint8_t kind, uint16_t place, uint16_t entry, const char* lead) {
+  uint8_t text[] = "Runtime error 000 at 0000:0000.\r\n";
+  char digits[20];  // the number's last three digits, after zeros
+  const int k = FormatWhole(static_cast<uint64_t>(err), digits);
+  for (int i = 0; i < k && i < 3; i++) text[16 - i] = static_cast<uint8_t>(digits[k - 1 - i]);
+  PutHex4(text + 21, place);
+  PutHex4(text + 26, entry);
+  for (int i = 0; text[i] != 0; i++) SysWrite(1, kind, text + i, 1);
+  FailWithError(lead, err);
 }

@@ -14,6 +14,7 @@ enum SysError : int {
   kErrPipeClosed = 109,     // the reader of a pipe has gone
   kErrWriteProtected = 150, // 150 + the critical-error code from here on
   kErrNotReady = 152,
+  kErrOutOfPaper = 159,     // a printer without paper
   kErrWriteFault = 160,
   kErrReadFault = 161,      // a device that could not deliver what it holds
   kErrGeneral = 162,        // any other failure
@@ -62,6 +63,19 @@ void SayJoined(int handle, const char* a, const char* b, const char* c = "", con
 // Says the line on standard error and ends the program with the code.
 [[noreturn]] void Fail(int code, const char* text, const uint8_t* more = nullptr,
                        int moreLength = 0);
+// The Finnish name of an error number ("levy on t\x84ynn\x84" for 101), in
+// code page 437; "tuntematon virhe" for a number without one.
+const char* ErrorName(int err);
+// "lead" + the error number + ": " + its name on standard error, then the
+// end with the error number as the exit code.
+[[noreturn]] void FailWithError(const char* lead, int err);
+// The error stop of a report on standard output: "Runtime error NNN at
+// PPPP:EEEE." and CR LF (NNN the error number's last three digits, PPPP
+// and EEEE upper-case hexadecimal) straight to standard output a byte at a
+// time, as kind (the handle's HandleKind) takes them; then, since that
+// output is what failed, lead's line of FailWithError on standard error.
+[[noreturn]] void RuntimeErrorStop(int err, uint8_t kind, uint16_t place, uint16_t entry,
+                                   const char* lead);
 
 // The most bytes of a line for a person, its line end not counted: Say cuts
 // the line there, so the backends need room for no more.

@@ -3,10 +3,10 @@
 // the search path, the system version, the screen, where the program lies,
 // and every environment entry. Each caption is right-aligned in 30 columns,
 // so every value begins in column 31. The output is checked after every
-// line; the first failure ends the report with a runtime error.
+// line; the first failure ends the report with a runtime error, said on
+// standard error as well.
 #include "report/katsaus.h"
 
-#include "platform/backend.h"
 #include "platform/query.h"
 #include "platform/system.h"
 #include "platform/textstream.h"
@@ -39,6 +39,8 @@ static const char kRule[] =
     "==============================================================================";
 static const char kCredit[] = "Tilastotietoja tietokoneesi tilasta. Versio ";
 static const char kRelease[] = KATSAUS_VERSION;
+
+static const char kStopped[] = "KATSAUS: raportti keskeytyi, virhe ";
 
 static const char kPathName[] = "PATH";  // the search path's variable
 
@@ -160,7 +162,11 @@ void Katsaus() {
     Str255 list, full;
     ProgramPath(program);
     EnvValue(name, list);
-    FindOnPath(program, list, Found);
+    // A name that fills all its room may have been cut, and a cut name
+    // names no file: it is shown as given, the name the program was found
+    // under.
+    if (program.len < kSysPath) FindOnPath(program, list, Found);
+    else Found = program;
     PutText(ReportStream, kProgram);
     ExpandPath(Found, full);
     PutStr(ReportStream, full);
@@ -215,24 +221,12 @@ static void PutDiskKilobytes(int64_t bytes) {
   PutText(ReportStream, kKilobytes);
 }
 
-static void PutHex4(uint8_t* at, uint16_t v) {
-  for (int i = 3; i >= 0; i--, v = static_cast<uint16_t>(v >> 4))
-    at[i] = static_cast<uint8_t>("0123456789ABCDEF"[v & 15]);
-}
-
 // The error stop: what the stream still holds is dropped, and
 // "Runtime error NNN at PPPP:EEEE." goes straight to standard output a byte
-// at a time. PPPP is the place of the check (the line number, or one of the
-// kPlace values), EEEE the environment entry's number on its lines.
+// at a time; PPPP is the place of the check (the line number, or one of the
+// kPlace values), EEEE the environment entry's number on its lines. Standard
+// output is what failed, so the same stop is said on standard error too.
 static void Check(uint16_t place, uint16_t entry) {
   const int err = IoResult(ReportStream);
-  if (err == 0) return;
-  uint8_t text[] = "Runtime error 000 at 0000:0000.\r\n";
-  char digits[20];  // the number's last three digits, after zeros
-  const int k = FormatWhole(static_cast<uint64_t>(err), digits);
-  for (int i = 0; i < k && i < 3; i++) text[16 - i] = static_cast<uint8_t>(digits[k - 1 - i]);
-  PutHex4(text + 21, place);
-  PutHex4(text + 26, entry);
-  for (int i = 0; text[i] != 0; i++) SysWrite(1, ReportStream.kind, text + i, 1);
-  EndProgram(err);
+  if (err != 0) RuntimeErrorStop(err, ReportStream.kind, place, entry, kStopped);
 }

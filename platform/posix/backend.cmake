@@ -19,12 +19,13 @@ set(BACKEND_SETTING_INSTALLED ${SALPO_SETTING_DIR})
 set(BACKEND_MAN_PAGES ON)
 # How the programs are linked when STATIC_LINKING is on (the default; the
 # Debian package turns it off): KATSAUS and LASU statically, since a report
-# takes less time than loading shared libraries does (iconv still finds its
-# modules at run time). SALPO and its companion ask the user database
-# (getpwuid, getgrgid), which the C library answers through the name
-# service modules that nsswitch.conf names (systemd, sss, ldap, ...): a
-# statically linked program cannot load them, and crashes on a user that
-# /etc/passwd does not hold. They take only the C++ runtime along.
+# takes less time than loading shared libraries does, and they load nothing
+# of the machine's C library at run time (their character sets are the
+# project's own tables, platform/charsets.cpp). SALPO and its companion ask
+# the user database (getpwuid, getgrgid), which the C library answers
+# through the name service modules that nsswitch.conf names (systemd, sss,
+# ldap, ...): a statically linked program cannot load them, and crashes on
+# a user that /etc/passwd does not hold. They take only the C++ runtime along.
 set(BACKEND_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc -static)
 set(BACKEND_USER_DATABASE_LINK_OPTIONS -static-libstdc++ -static-libgcc)
 # The build's own options: the Debian build takes its reproducibility from
@@ -56,6 +57,8 @@ install(CODE "
 
 # After the programs: what their install takes besides them.
 macro(backend_packaging)
-  # Text files of Linux (UTF-8, LF) to the printer through LASU.
+  # Text files of Linux (UTF-8, LF) to the printer through LASU; in the
+  # build tree beside build/lasu too, which it runs from there.
+  configure_file(filter/lasu-utf8 ${CMAKE_BINARY_DIR}/lasu-utf8 COPYONLY)
   install(PROGRAMS filter/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
 endmacro()

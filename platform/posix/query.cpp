@@ -3,6 +3,8 @@
 // the version, the terminal's size.
 #include "platform/query.h"
 
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -21,10 +23,18 @@
 
 extern char** environ;
 
+// A clock that gives no date of the years 0 to 65,535 (which the C library
+// cannot break down, or whose year the report's 16-bit field would wrap)
+// reads as a clock never set: Tuesday 1.1.1980 at 0.0.0, the first day a PC
+// knows.
 void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
   const time_t t = time(nullptr);
   struct tm tm;
-  localtime_r(&t, &tm);
+  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < -1900 || tm.tm_year > 65535 - 1900) {
+    date = {1980, 1, 1, 2};
+    clock = {0, 0, 0};
+    return;
+  }
   date = {static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint16_t>(tm.tm_mon + 1),
           static_cast<uint16_t>(tm.tm_mday), static_cast<uint16_t>(tm.tm_wday)};
   // A leap second is shown as the last second of its minute.
@@ -50,10 +60,11 @@ int64_t SysAvailableMemory() {
 }
 
 // The free or total bytes of the current directory's file system; -1 for any
-// other drive, when it cannot be read, or when it reports no blocks at all.
+// other drive, when it cannot be read, or when it reports no blocks at all
+// or blocks of no size: a drive that cannot be read.
 static int64_t Disk(uint8_t drive, bool free) {
   struct statvfs vs;
-  if (drive != 0 || statvfs(".", &vs) != 0 || vs.f_blocks == 0) return -1;
+  if (drive != 0 || statvfs(".", &vs) != 0 || vs.f_blocks == 0 || vs.f_frsize == 0) return -1;
   return SaturatedProduct(free ? vs.f_bavail : vs.f_blocks, vs.f_frsize);
 }
 
@@ -73,9 +84,74 @@ static char Cwd[65536];
 
 int SysCurrentDrive() { return 0; }
 
+// The entry of the directory parent that is the directory of here: its name
+// into name (room for 256); false when there is none.
+static bool NameIn(int parent, const struct stat& here, char* name) {
+  static char entries[32768];
+  struct stat up;
+  if (fstat(parent, &up) != 0 || lseek(parent, 0, SEEK_SET) != 0) return false;
+  for (ssize_t n; (n = getdents64(parent, entries, sizeof entries)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const struct dirent64* d = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += d->d_reclen;
+      const bool dot = d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0));
+      // A file system mounted here shows its mount point's own number.
+      if (dot || (d->d_ino != here.st_ino && here.st_dev == up.st_dev)) continue;
+      struct stat st;
+      if (fstatat(parent, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == here.st_ino &&
+          st.st_dev == here.st_dev) {
+        strcpy(name, d->d_name);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A working directory deeper than even Cwd holds: found by walking up from
+// it to the root, each directory's name looked up in its parent; only the
+// first kSysPath bytes are kept, the part a report can show.
+static bool DeepDirectory(SysPath& out) {
+  out.len = 0;
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat here;
+  if (fd < 0 || fstat(fd, &here) != 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  for (;;) {
+    const int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = parent;
+    struct stat up;
+    if (fd < 0 || fstat(fd, &up) != 0) break;
+    if (up.st_ino == here.st_ino && up.st_dev == here.st_dev) {  // the root
+      close(fd);
+      if (out.len > 0) out.len--;  // "/" + name + "/" ... without the leading "/"
+      memmove(out.text, out.text + 1, out.len);
+      return true;
+    }
+    char name[256];
+    if (!NameIn(fd, here, name)) break;
+    // "/" + name in front of what was found below, cut to the room.
+    const int k = 1 + static_cast<int>(strlen(name));
+    const int keep = out.len + k > kSysPath ? kSysPath - k : out.len;
+    memmove(out.text + k, out.text, static_cast<size_t>(keep));
+    out.text[0] = '/';
+    memcpy(out.text + 1, name, static_cast<size_t>(k - 1));
+    out.len = static_cast<uint16_t>(k + keep);
+    here = up;
+  }
+  if (fd >= 0) close(fd);
+  out.len = 0;
+  return false;
+}
+
 bool SysDriveDirectory(int drive, SysPath& out) {
   out.len = 0;
-  if (drive != 0 || getcwd(Cwd, sizeof Cwd) == nullptr || Cwd[0] != '/') return false;
+  if (drive != 0) return false;
+  if (getcwd(Cwd, sizeof Cwd) == nullptr) return errno == ERANGE && DeepDirectory(out);
+  if (Cwd[0] != '/') return false;
   SysAssign(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
   return true;
 }

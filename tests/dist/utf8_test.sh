@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's printing commands (the report, a code page 437 text and a
-# UTF-8 file to the printer, each selecting HP Roman-8 first), and the way
+# UTF-8 file to the printer, each resetting the printer and selecting HP
+# Roman-8 first and resetting it again at the end), and the way
 # from the report to a UTF-8 terminal, run as written there: each command
 # must stand in the README word for word. lp is a stand-in that keeps its
 # arguments and the bytes it is given, from standard input or from the file
@@ -41,30 +42,32 @@ printed() {  # command, the bytes the printer must get (printf form)
   printf "$2" > expected
   cmp -s expected lp.bytes || { od -c lp.bytes | head >&2; fail "the printer would get other bytes: $1"; }
 }
-utf8_first="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033(8U'; sed 's/\$/\\r/' teksti.437; } | lasu | lp -o raw"
-utf8_second="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033&k2G\\033(8U'; cat teksti.437; } | lasu | lp -o raw"
+utf8_first="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033E\\033(8U'; sed 's/\$/\\r/' teksti.437; printf '\\033E'; } | lasu | lp -o raw"
+utf8_second="iconv -f UTF-8 -t CP437 teksti.txt > teksti.437 && { printf '\\033E\\033&k2G\\033(8U'; cat teksti.437; printf '\\033E'; } | lasu | lp -o raw"
 printed "lasu-utf8 teksti.txt | lp -o raw" "\033E\033(8U$text\033E"
-printed "$utf8_first" "\033(8U$text"
-printed "$utf8_second" "\033&k2G\033(8U${text//\\r/}"
+printed "$utf8_first" "\033E\033(8U$text\033E"
+printed "$utf8_second" "\033E\033&k2G\033(8U${text//\\r/}\033E"
 
 # The code page 437 commands of LASU's usage, with the same text in code
 # page 437 (CR LF), in a folder of its own; the file printed later is made
 # first, then printed.
 mkdir cp437 && cd cp437
 printf 'Hyv\204\204 y\224t\204, \217ke!\r\n\231ljy\r\n' > teksti.txt
-printed "{ printf '\\033(8U'; cat teksti.txt; } | lasu | lp -o raw" "\033(8U$text"
-printed "{ printf '\\033(8U'; cat teksti.txt; } | lasu > /dev/usb/lp0" "\033(8U$text"
-later="{ printf '\\033(8U'; cat teksti.txt; } | lasu > o"
+printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw" "\033E\033(8U$text\033E"
+printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > /dev/usb/lp0" "\033E\033(8U$text\033E"
+later="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > o"
 grep -qF -- "$later" "$src/README.md" || fail "the README does not show: $later"
 eval "$later" || fail "failed: $later"
-printed "lp -o raw o" "\033(8U$text"
+printed "lp -o raw o" "\033E\033(8U$text\033E"
 cd ..
 
-# The report to the printer: Roman-8 first, then the report in Roman-8.
-report="{ printf '\\033(8U'; katsaus; } | lasu | lp -o raw"
+# The report to the printer: the reset, Roman-8 and the line wrap first,
+# then the report in Roman-8, then the reset that prints the last page.
+report="{ printf '\\033E\\033(8U\\033&s0C'; katsaus; printf '\\033E'; } | lasu | lp -o raw"
 grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
 eval "$report" || fail "failed: $report"
-[ "$(head -c 4 lp.bytes)" = $'\033(8U' ] || fail "no ESC ( 8 U before the report: $report"
+[ "$(head -c 11 lp.bytes)" = $'\033E\033(8U\033&s0C' ] || fail "no reset, Roman-8 and wrap before the report: $report"
+[ "$(tail -c 4 lp.bytes)" = $'\r\n\033E' ] || fail "no reset after the report: $report"
 grep -aq $'^ *P\314iv\314m\314\314r\314 on [0-9]' lp.bytes || fail "the report is not in Roman-8: $report"
 
 # A UTF-8 file with a character that code page 437 lacks (o-slash), and one
@@ -101,6 +104,19 @@ printf '5 \342\202\254\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U5 EUR\r\n
 printf '\303\246 \303\270 \302\275 \303\230\n' | lasu-utf8 | cmp -s - <(printf '\033E\033(8U\327 \326 \370 O\r\n\033E') \
   || fail "lasu-utf8 does not print ø as ø"
 if lasu-utf8 puuttuu.txt > /dev/null 2>&1; then fail "lasu-utf8 succeeded without its file"; fi
+# A Ctrl-Z in a valid UTF-8 text, where LASU's input would end, is dropped:
+# the whole text is printed, and the closing reset too (the last line,
+# a lone Ctrl-Z without a line end, leaves its CR).
+printf 'Rivi 1\nRivi 2\n\032Rivi 3\n\032' | lasu-utf8 | cmp -s - <(printf '\033E\033(8URivi 1\r\nRivi 2\r\nRivi 3\r\n\r\033E') \
+  || fail "lasu-utf8 lost the text after a Ctrl-Z"
+# A letter that LASU's table prints as a blank is printed as its base
+# letter; the ones it translates (Ä as 216, ä as 204) stay.
+printf 'caf\303\251 na\303\257ve se\303\261or gar\303\247on Stra\303\237e \303\211 \303\204rr\303\244\n' | lasu-utf8 |
+  cmp -s - <(printf '\033E\033(8Ucafe naive senor garcon Strasse E \330rr\314\r\n\033E') \
+  || fail "lasu-utf8 printed a letter as a blank"
+# The build tree's lasu-utf8 runs the build's lasu beside it.
+PATH=/usr/bin:/bin "$build/lasu-utf8" teksti.txt > built || fail "the build's lasu-utf8 did not run from the build tree"
+lasu-utf8 teksti.txt | cmp -s - built || fail "the build's lasu-utf8 printed other bytes"
 
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"

@@ -4,7 +4,8 @@
 #   table, no debugging sections), with the shipped setting and roman8.prn
 #   in bin/; the README, the licence and a Finnish LUEMINUT.TXT (UTF-8 with
 #   a byte-order mark, CR LF) whose printing commands, run by cmd.exe under
-#   Wine with prn as a file, give the printer HP Roman-8 first.
+#   Wine with prn as a file, give the printer its reset, HP Roman-8 and
+#   line wrap before the text and again after it.
 #   DOS: the four .EXE files, SALASANA, ROMAN8.PRN, LUEMINUT.TXT (code page
 #   437, CR LF) and the licence as LICENSE.TXT (CR LF).
 #   zip_test.sh BUILD_DIR OBJDUMP | zip_test.sh BUILD_DIR dos
@@ -37,7 +38,7 @@ if [ "$objdump" = dos ]; then
   crlf_text "$dir/LICENSE.TXT"
   tr -d '\r' < "$dir/LICENSE.TXT" | cmp -s - "$(dirname "$0")/../../LICENSE" \
     || fail "LICENSE.TXT is not the licence"
-  printf '\033(8U' | cmp -s - "$dir/ROMAN8.PRN" || fail "ROMAN8.PRN is not ESC ( 8 U"
+  printf '\033E\033(8U\033&s0C' | cmp -s - "$dir/ROMAN8.PRN" || fail "ROMAN8.PRN is not ESC E ESC ( 8 U ESC & s 0 C"
   echo "$(basename "$zip"): the programs, the notes and the licence"
   exit 0
 fi
@@ -57,7 +58,8 @@ iconv -f UTF-8 -t UTF-8 "$notes" > /dev/null || fail "LUEMINUT.TXT is not UTF-8"
 crlf_text "$notes"
 
 # The printing commands of LUEMINUT.TXT, word for word, in cmd.exe with the
-# printer a file: HP Roman-8 is selected before the first byte of text.
+# printer a file: the printer is reset and HP Roman-8 selected before the
+# first byte of text, and reset again after the last.
 run=$(dirname "$(realpath "$0")")/../windows/wine-run.sh
 printf 'Hyv\204\204 y\224t\204\r\n' > "$dir/bin/teksti.txt"
 print_with() {  # command: run as LUEMINUT.TXT shows it, the printer's bytes in tuloste.prn
@@ -82,13 +84,14 @@ printed() {  # command, file of the bytes the printer must get
   cmp -s "$2" "$dir/bin/tuloste.prn" \
     || { od -c "$dir/bin/tuloste.prn" | head -5 >&2; fail "the printer would get other bytes: $1"; }
 }
-command='type roman8.prn teksti.txt | lasu > prn'
+setup='\033E\033(8U\033&s0C'
+command='type roman8.prn teksti.txt roman8.prn | lasu > prn'
 print_with "$command"
-printed "$command" <(printf '\033(8UHyv\314\314 y\316t\314\r\n')
-# The report: Roman-8 first, then the report (the one the command wrote) as
-# LASU turns it.
-command='katsaus > rap.txt && type roman8.prn rap.txt | lasu > prn'
+printed "$command" <(printf "${setup}Hyv\314\314 y\316t\314\r\n$setup")
+# The report: the printer's setting first, then the report (the one the
+# command wrote) as LASU turns it, then the setting again.
+command='katsaus > rap.txt && type roman8.prn rap.txt roman8.prn | lasu > prn'
 print_with "$command"
-printed "$command" <(printf '\033(8U'; cd "$dir/bin" && "$run" lasu.exe < rap.txt)
+printed "$command" <(printf "$setup"; cd "$dir/bin" && "$run" lasu.exe < rap.txt; printf "$setup")
 grep -aq 'Tilastotietoja' "$dir/bin/tuloste.prn" || fail "no report printed: $command"
 echo "$(basename "$zip"): stripped programs, the notes and the printing commands"

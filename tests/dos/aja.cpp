@@ -1,5 +1,5 @@
 // AJA: the tests' starter.
-//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:] [M:hh] PROGRAM [WORDS]
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:[hh]] [M:hh] PROGRAM [WORDS]
 // puts each key hhhh (scan code and character, as int 16h gives them) into
 // the BIOS keyboard buffer, makes standard output a handle on FILE opened
 // for reading only (so that every write to it fails), starts PROGRAM with
@@ -13,7 +13,8 @@
 //   is taken and int 23h raised.
 // - E: makes every write request on handle 1 meet a critical error as DOS
 //   raises one (int 24h, "drive not ready", fail allowed), which fails the
-//   request with DOS's error 83.
+//   request with DOS's error 83; E:hh raises critical-error code hh
+//   instead (09: the printer is out of paper).
 // - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
 //   50 rows on a VGA.
 // - N:ddd starts PROGRAM ddd times (decimal) one after another, and T:FILE
@@ -84,7 +85,7 @@ WatchWrites:
     cmpw $1, %bx
     jne .LBreakCheck
     push %di
-    movw $2, %di
+    movzbw %cs:CriticalCode, %di
     movw $0x3902, %ax
     int $0x24
     pop %di
@@ -161,7 +162,8 @@ Old10: .word 0, 0
     .globl WriteCount, Old21
 WriteCount: .word 0
 WriteIndex: .word 0
-    .globl BreakCheck, FailWrites
+    .globl BreakCheck, FailWrites, CriticalCode
+CriticalCode: .byte 2
 BreakCheck: .byte 0
 FailWrites: .byte 0
 Old21: .word 0, 0
@@ -173,7 +175,7 @@ WriteBytes: .space 1024
 )");
 extern "C" void WatchWrites();
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
-extern "C" uint8_t BreakCheck, FailWrites, WriteBytes[1024];
+extern "C" uint8_t BreakCheck, FailWrites, CriticalCode, WriteBytes[1024];
 extern "C" uint16_t ClearCount, Old10[2];
 extern "C" void WatchVideo();
 
@@ -232,7 +234,9 @@ int main(int, char**) {
       }
     } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
       FailWrites = 1;
-      i += 2;
+      if (i + 2 < n && HexDigit(tail[i + 2]) >= 0) CriticalCode = 0;
+      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++)
+        CriticalCode = static_cast<uint8_t>(CriticalCode << 4 | HexDigit(tail[i]));
     } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
       BreakCheck = 1;
       i += 2;

@@ -2,8 +2,8 @@
 # KATSAUS and LASU in DOSBox, all cases in one start: the report byte for
 # byte on a drive C: of 16,328 clusters of 2 KB with 6,028 free, on Friday
 # 5 July 1991 at 9.05.07, the error stop on a standard output that refuses
-# writes or meets a critical error (152: not ready, with no question asked),
-# LASU's bytes, requests and exit codes.
+# writes or meets a critical error (152: not ready, 159: out of paper, with
+# no question asked), LASU's bytes, requests and exit codes.
 . "$(dirname "$0")/common.sh"
 mkdir -p "$tmp/TYO" "$tmp/DOS"
 cp "$bin/KATSAUS.EXE" "$bin/LASU.EXE" "$tmp/TYO/"
@@ -33,6 +33,10 @@ C:\AJA E: C:\TYO\KATSAUS.EXE > C:\CRIT.TXT
 call C:\RC critical 152 153
 C:\AJA E: C:\TYO\LASU.EXE < C:\X300.BIN > C:\CRIT.OUT
 call C:\RC lasucritical 152 153
+C:\AJA E:09 C:\TYO\KATSAUS.EXE > C:\CRIT9.TXT
+call C:\RC paper 159 160
+C:\AJA E:09 C:\TYO\LASU.EXE < C:\X300.BIN > C:\CRIT9.OUT
+call C:\RC lasupaper 159 160
 C:\AJA M:13 C:\TYO\KATSAUS.EXE > C:\M13.TXT
 C:\RUUTU > C:\M13.BIN
 C:\AJA M:01 C:\TYO\KATSAUS.EXE > C:\M01.TXT
@@ -65,7 +69,8 @@ sed -i 's/$/\r/' "$tmp/RUN.BAT"
 "$src/tests/dos/dosbox-run.sh" "$tmp" RUN.BAT
 
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
-for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused critical lasucritical; do
+for name in katsaus refused lasu ctrlz help typed break katsausbreak lasurefused critical lasucritical \
+    paper lasupaper; do
   grep -q "^$name ok" "$tmp/RC.TXT" || fail "exit code of $name: $(grep "^$name" "$tmp/RC.TXT" || echo none)"
 done
 

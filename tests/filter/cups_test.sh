@@ -4,10 +4,12 @@
 # free loopback port and a Unix socket, browsing and the web interface off)
 # with one queue whose backend copies each job to a file. The job sent with
 #   lasu < fixture | lp -d QUEUE -o raw
-# must arrive byte for byte as the translation gives it.
-#   cups_test.sh path/to/lasu
+# must arrive byte for byte as the translation gives it, and so must the
+# README's own command for a code page 437 file, run as it stands there.
+#   cups_test.sh path/to/lasu [README]
 set -euo pipefail
 lasu=$(realpath "$1")
+readme=${2:-}
 export PATH="$PATH:/usr/sbin:/sbin"
 for tool in cupsd lpadmin lp lpstat; do
   command -v "$tool" >/dev/null || {
@@ -116,16 +118,32 @@ for _ in $(seq 1 12); do printf "$fixture"; done > "$work/fixture"
 printf '\032after the end' >> "$work/fixture"
 for _ in $(seq 1 12); do printf "$expected"; done > "$work/expected"
 
-"$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
+# Waits for the queue's job to reach the backend, and compares its bytes.
+arrived() {  # file of the expected bytes, what the job was
+  for _ in $(seq 1 300); do
+    [ -f "$work/printed" ] && [ -z "$(lpstat -o lasu_test)" ] && break
+    sleep 0.1
+  done
+  [ -f "$work/printed" ] || { echo "FAIL: the job did not reach the backend in 30 s: $2" >&2; lpstat -l -o >&2 || true; exit 1; }
+  if ! cmp "$1" "$work/printed"; then
+    echo "FAIL: the printed bytes differ: $2" >&2
+    od -An -tu1 "$work/printed" | head -5 >&2
+    exit 1
+  fi
+  rm -f "$work/printed"
+}
 
-for _ in $(seq 1 300); do
-  [ -f "$work/printed" ] && [ -z "$(lpstat -o lasu_test)" ] && break
-  sleep 0.1
-done
-[ -f "$work/printed" ] || { echo "FAIL: the job did not reach the backend in 30 s" >&2; lpstat -l -o >&2 || true; exit 1; }
-if ! cmp "$work/expected" "$work/printed"; then
-  echo "FAIL: the printed bytes differ" >&2
-  od -An -tu1 "$work/printed" | head -5 >&2
-  exit 1
+"$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
+arrived "$work/expected" "lasu < fixture | lp -o raw"
+
+if [ -n "$readme" ]; then
+  # The README's command, word for word, with the test's queue: the reset
+  # and Roman-8 first, the reset last, the text between as LASU turns it.
+  command="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw"
+  grep -qF -- "$command" "$readme" || { echo "FAIL: the README does not show: $command" >&2; exit 1; }
+  for _ in $(seq 1 12); do printf "$fixture"; done > "$work/teksti.txt"
+  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.readme"
+  (cd "$work" && PATH=$(dirname "$lasu"):$PATH PRINTER=lasu_test eval "$command") >/dev/null
+  arrived "$work/expected.readme" "$command"
 fi
-echo "the job arrived byte for byte"
+echo "the jobs arrived byte for byte"

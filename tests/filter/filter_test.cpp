@@ -143,6 +143,31 @@ TEST(LasuFakeHelp, FailedWriteDropsTheRestAndEndsWithTheError) {
   EXPECT_EQ(Fake.messages[0].second, "LASU: tulostus keskeytyi, virhe 152: laite ei ole valmis");
 }
 
+// A printer or disk that fails with a critical error: each error that a
+// device's write can give is named, out of paper too.
+TEST(LasuFake, EveryCriticalErrorOfADeviceIsNamed) {
+  const struct {
+    int err;
+    const char* name;
+  } cases[] = {
+      {150, "levy on kirjoitussuojattu"},  {152, "laite ei ole valmis"},
+      {159, "kirjoittimen paperi on loppunut"}, {160, "kirjoitusvirhe laitteessa"},
+      {161, "lukuvirhe laitteessa"},       {162, "yleinen virhe"},
+      {155, "tuntematon virhe"},
+  };
+  for (const auto& c : cases) {
+    ResetFake();
+    Fake.input = "abc";
+    Fake.kind[1] = kHandleDevice;
+    Fake.failRequest = 0;
+    Fake.writeError = c.err;
+    EXPECT_EQ(RunToExit(Lasu), c.err);
+    ASSERT_EQ(Fake.messages.size(), 1u) << c.err;
+    EXPECT_EQ(Fake.messages[0].second,
+              "LASU: tulostus keskeytyi, virhe " + std::to_string(c.err) + ": " + c.name);
+  }
+}
+
 // The filter hands whole runs of bytes through the table at once. It must
 // give exactly what taking and putting the bytes one at a time gives: the
 // same bytes, the same write requests and the same input taken, wherever

@@ -12,7 +12,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -276,10 +275,9 @@ TEST(LasuInput, TypedAtATerminal) {
 // Output that fails at the first write: lasu stops there, having read one
 // block of the input, and names the error in the locale's character set.
 // A locale whose name gives no set has the one the C library gives it,
-// Latin-9 for fi_FI@euro.
+// Latin-9 for fi_FI@euro, generated on the machine or not; a set not known
+// here is ASCII.
 TEST(LasuFailures, OutputRefusedAtTheFirstWrite) {
-  const bool euro = setlocale(LC_CTYPE, "fi_FI@euro") != nullptr;
-  setlocale(LC_CTYPE, "C");
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   int p[2];
@@ -298,11 +296,16 @@ TEST(LasuFailures, OutputRefusedAtTheFirstWrite) {
        "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n", {"LC_ALL=fi_FI.ISO-8859-1"}},
       {"/dev/full in fi_FI@euro", full, 101,
        "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n", {"LC_ALL=fi_FI@euro"}},
+      {"/dev/full in a Latin-9 locale", full, 101,
+       "LASU: tulostus keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n", {"LANG=fi_FI.ISO-8859-15"}},
+      {"/dev/full in code page 850", full, 101,
+       "LASU: tulostus keskeytyi, virhe 101: levy on t\x84ynn\x84\n", {"LC_CTYPE=fi_FI.CP850"}},
+      {"/dev/full in KOI8-R", full, 101,
+       "LASU: tulostus keskeytyi, virhe 101: levy on t?ynn?\n", {"LC_ALL=ru_RU.KOI8-R"}},
       {"a pipe whose reader is gone", p[1], 109,
        "LASU: tulostus keskeytyi, virhe 109: putken lukija on lopettanut\n", {}},
   };
   for (const Case& c : cases) {
-    if (!euro && c.env == std::vector<std::string>{"LC_ALL=fi_FI@euro"}) continue;
     TempDir dir;
     WriteFile(dir / "in", std::string(100000, 'x'));
     const int in = open((dir / "in").c_str(), O_RDONLY);
@@ -315,8 +318,6 @@ TEST(LasuFailures, OutputRefusedAtTheFirstWrite) {
   }
   close(full);
   close(p[1]);
-  if (!euro)
-    GTEST_SKIP() << "locale fi_FI@euro is not generated (localedef -i fi_FI@euro -f ISO-8859-15 fi_FI@euro)";
 }
 
 // Runs lasu with the words on the given standard handles (-1: closed);

@@ -182,7 +182,7 @@ TEST(PosixBackend, ScreenOfNoTerminalIs80By25) {
   EXPECT_EQ(ScreenRows(), 25);
 }
 
-TEST(PosixBackend, AnotherLocaleCharsetGoesThroughIconv) {
+TEST(PosixBackend, AnotherLocaleCharsetGoesThroughItsTable) {
   setenv("LC_ALL", "fi_FI.ISO-8859-1", 1);
   SetProgramStart(0, nullptr);  // the set is the one found at the start
   Str255 out;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -26,7 +25,7 @@ namespace {
 // on outFd; the child first lowers its file size limit when fsize > 0. The
 // program is started under the name given, katsaus itself by default.
 pid_t Start(const std::string& dir, const std::vector<std::string>& env, int outFd,
-            rlim_t fsize = 0, const std::string& program = KATSAUS) {
+            rlim_t fsize = 0, const std::string& program = KATSAUS, int errFd = 2) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (fsize > 0) {
@@ -35,6 +34,7 @@ pid_t Start(const std::string& dir, const std::vector<std::string>& env, int out
     }
     signal(SIGINT, SIG_DFL);
     dup2(outFd, 1);
+    dup2(errFd, 2);
     if (chdir(dir.c_str()) != 0) _exit(120);
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -75,17 +75,33 @@ TEST(KatsausBinary, ReportInAFileMatchesTheSystem) {
   EXPECT_EQ(lines[19].size(), 48u);
 }
 
+// The failure of standard output is said on standard error, in the
+// locale's set, where a person sees it.
 TEST(KatsausBinary, FailedOutputEndsWithTheErrorNumber) {
   TempDir dir;
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   close(p[0]);  // the reader has gone
-  EXPECT_EQ(Wait(Start(dir.path, {"A=1"}, p[1])), 109);
-  close(p[1]);
-
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  EXPECT_EQ(Wait(Start(dir.path, {"A=1"}, full)), 101);
+  const struct {
+    int out, code;
+    const char* locale;
+    std::string said;
+  } cases[] = {
+      {p[1], 109, "LC_ALL=C.UTF-8", "KATSAUS: raportti keskeytyi, virhe 109: putken lukija on lopettanut\n"},
+      {full, 101, "LC_ALL=C.UTF-8", "KATSAUS: raportti keskeytyi, virhe 101: levy on t\u00e4ynn\u00e4\n"},
+      {full, 101, "LANG=fi_FI.ISO-8859-15", "KATSAUS: raportti keskeytyi, virhe 101: levy on t\xe4ynn\xe4\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.path + "/virhe.txt";
+    const int err = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(err, 0);
+    EXPECT_EQ(Wait(Start(dir.path, {"A=1", c.locale}, c.out, 0, KATSAUS, err)), c.code) << c.said;
+    close(err);
+    EXPECT_EQ(ReadFile(file), c.said);
+  }
+  close(p[1]);
   close(full);
 }
 
@@ -183,8 +199,9 @@ TEST(KatsausBinary, LineFifteenNamesTheFileThatWasStarted) {
   }
 }
 
-// A working directory deeper than the kernel's 4,095 bytes: line 10 shows
-// its first 255 characters, and line 15 is built on the same directory.
+// A working directory deeper than the kernel's 4,095 bytes, and deeper
+// than the C library's walk takes (65,535): line 10 shows its first 255
+// characters, not the root, and line 15 is built on the same directory.
 TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
   TempDir dir;
   char real[4096];
@@ -192,18 +209,38 @@ TEST(KatsausBinary, DeepWorkingDirectoryIsCutTo255) {
   std::string deep = real;
   ASSERT_EQ(chdir(real), 0);
   const std::string step(200, 'd');
-  for (int i = 0; i < 25; i++) {
-    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
-    ASSERT_EQ(chdir(step.c_str()), 0);
-    deep += "/" + step;
+  for (const size_t depth : {4096u, 66000u}) {
+    while (deep.size() <= depth) {
+      ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+      ASSERT_EQ(chdir(step.c_str()), 0);
+      deep += "/" + step;
+    }
+    ASSERT_EQ(symlink(KATSAUS, "kk"), 0);
+    const auto lines = ReportOf(".", "./kk");
+    ASSERT_EQ(lines.size(), 18u) << depth;
+    EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255)) << depth;
+    EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255)) << depth;
   }
-  ASSERT_GT(deep.size(), 4096u);
-  ASSERT_EQ(symlink(KATSAUS, "kk"), 0);
-  const auto lines = ReportOf(".", "./kk");
   ASSERT_EQ(chdir("/"), 0);
+}
+
+// Started under a name longer than the room for one (1,020 bytes): line 15
+// shows that name's first 255 characters, not the working directory.
+TEST(KatsausBinary, ProgramNameLongerThanItsRoom) {
+  TempDir dir;
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  std::string deep = real;
+  const std::string step(200, 'p');
+  while (deep.size() <= 1100) {
+    deep += "/" + step;
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string program = deep + "/katsaus";
+  ASSERT_EQ(symlink(KATSAUS, program.c_str()), 0);
+  const auto lines = ReportOf(real, program);
   ASSERT_EQ(lines.size(), 18u);
-  EXPECT_EQ(lines[9], "              Ty\x94hakemisto on " + deep.substr(0, 255));
-  EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + deep.substr(0, 255));
+  EXPECT_EQ(lines[14], "              T\x84m\x84 ohjelma on " + program.substr(0, 255));
 }
 
 // A Ctrl-C that arrives while the screen is measured ends the report with
@@ -282,12 +319,10 @@ TEST(KatsausBinary, ALocaleWhoseSetIsNotAsciiBasedCountsAsC) {
 }
 
 // A locale whose name gives no character set: the terminal gets the set
-// the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9).
+// the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9), whether
+// or not the machine has the locale generated: no locale data is read.
 TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
   for (const char* locale : {"fi_FI", "fi_FI@euro"}) {
-    if (setlocale(LC_CTYPE, locale) == nullptr)
-      GTEST_SKIP() << "locale " << locale << " is not generated (localedef -i fi_FI -f ISO-8859-1 fi_FI)";
-    setlocale(LC_CTYPE, "C");
     int master = -1, slave = -1;
     ASSERT_TRUE(OpenPty(&master, &slave));
     TempDir dir;

@@ -212,15 +212,22 @@ TEST(Report, ErrorStop) {
     int openError, failRequest, failTake, error;
     size_t before;  // how much of the report reached the output
     const char* message;
+    const char* said;  // on standard error
     const char* why;
   } cases[] = {
-      {kHandleRegular, 6, -1, 0, 6, 0, "Runtime error 006 at 0000:0000.\r\n", "at the opening"},
+      {kHandleRegular, 6, -1, 0, 6, 0, "Runtime error 006 at 0000:0000.\r\n",
+       "6: tiedostokahva ei kelpaa", "at the opening"},
       {kHandleDevice, 0, 4, 10, 101, line5 + 10, "Runtime error 101 at 0005:0000.\r\n",
-       "in the middle of line 5, on a full disk"},
+       "101: levy on t\x84ynn\x84", "in the middle of line 5, on a full disk"},
       {kHandleDevice, 0, 17, 0, 109, entry2, "Runtime error 109 at 0011:0002.\r\n",
-       "on the second environment line, a closed pipe"},
+       "109: putken lukija on lopettanut", "on the second environment line, a closed pipe"},
       {kHandleRegular, 0, flushRequest, 3, 152, static_cast<size_t>(flushRequest) * 128 + 3,
-       "Runtime error 152 at 0014:0000.\r\n", "at the flush"},
+       "Runtime error 152 at 0014:0000.\r\n", "152: laite ei ole valmis", "at the flush"},
+      {kHandleDevice, 0, 0, 0, 159, 0, "Runtime error 159 at 0001:0000.\r\n",
+       "159: kirjoittimen paperi on loppunut", "a printer out of paper"},
+      {kHandleDevice, 0, 2, 0, 1234, lines[0].size() + lines[1].size() + 4,
+       "Runtime error 234 at 0003:0000.\r\n", "1234: tuntematon virhe",
+       "an error number of four digits, its last three shown"},
   };
   for (const auto& c : cases) {
     ExampleMachine();
@@ -236,6 +243,11 @@ TEST(Report, ErrorStop) {
     // The message goes a byte at a time, after the failed request.
     const size_t failed = c.failRequest < 0 ? 0 : static_cast<size_t>(c.failRequest) + 1;
     EXPECT_EQ(Fake.writes.size(), failed + 33) << c.why;
+    // Standard output is what failed: standard error says so too.
+    ASSERT_EQ(Fake.messages.size(), 1u) << c.why;
+    EXPECT_EQ(Fake.messages[0].first, 2) << c.why;
+    EXPECT_EQ(Fake.messages[0].second, std::string("KATSAUS: raportti keskeytyi, virhe ") + c.said)
+        << c.why;
   }
 }
 
