@@ -30,6 +30,8 @@ static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
 static const char kInBackground[] =
     "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
+static const char kSwitchedElsewhere[] =
+    "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
   KeepSecret(&Normalised, sizeof Normalised);
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kSwitchedElsewhere);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
