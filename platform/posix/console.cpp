@@ -189,6 +189,7 @@ static void PutSignalsBack() {
     Changed[sig] = false;
   }
   sigaltstack(&SavedStack, nullptr);
+  prctl(PR_SET_PDEATHSIG, 0);
 }
 
 static bool Ignored(int sig) {
@@ -225,14 +226,13 @@ ConsoleTake BreakKeyOff() {
   if (Tty < 0) return kNoConsole;
   if (tcgetattr(Tty, &Saved) != 0) return Decline(kNoConsole);
   // Started in the background, the program would draw and set raw mode
-  // (SIGTTOU being ignored) while the shell reads the keys. So it would in
-  // a job whose first process has ended ("(salpo &)", a script that runs it
-  // with "&" and ends): the shell takes the terminal back at once.
-  // An asynchronous command of a shell without job control is known at its
-  // start: Ctrl-C and Ctrl-\ ignored, standard input from /dev/null. The
-  // end of the job that started it is then a race with the shell, which
-  // takes the terminal and its raw settings as its own; below, the
-  // parent's end and the lost foreground end the lock once it is drawn.
+  // (SIGTTOU being ignored) while the shell reads the keys. So it would as
+  // an asynchronous command of a shell without job control ("salpo abc &"
+  // in a script, "(salpo abc &)"), known at its start by Ctrl-\ and Ctrl-C
+  // ignored with standard input from /dev/null, and in a job whose first
+  // process has ended: the shell takes the terminal back as the job ends,
+  // and the raw settings with it as its own. Once drawn, the parent's end
+  // and a lost foreground (TakeBack) end the lock.
   const pid_t parent = getppid();
   if (Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0) return Decline(kConsoleInBackground);
   if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(kConsoleInBackground);
@@ -294,7 +294,6 @@ ConsoleTake BreakKeyOff() {
 
 void ConsoleEnd() {
   if (Tty < 0) return;
-  prctl(PR_SET_PDEATHSIG, 0);
   // What was typed after the last Enter is dropped, not handed to the shell.
   GiveBack(TCSAFLUSH);
   PutSignalsBack();
