@@ -30,6 +30,8 @@ static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
 static const char kInBackground[] =
     "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
+static const char kSwitchedElsewhere[] =
+    "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -37,6 +39,23 @@ static const char kNoForm[] =
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+// Why the setting could not be written, by error number: said after its
+// file's name (0x84 is a-umlaut).
+struct SaveCause {
+  int err;
+  const char* text;
+};
+static const SaveCause kSaveCauses[] = {
+    {kErrAccessDenied, ": p\x84\x84sy estetty."},
+    {kErrDiskFull, ": levy on t\x84ynn\x84."},
+    {kErrWriteProtected, ": levy on kirjoitussuojattu."},
+    {kErrNotReady, ": laite ei ole valmis."},
+    {kErrWriteFault, ": kirjoitusvirhe laitteessa."},
+    {kErrReadFault, ": lukuvirhe laitteessa."},
+    {kErrForeignLink, ": se on linkki, jonka toinen k\x84ytt\x84j\x84 on voinut tehd\x84."},
+    {kErrSharedFolder, ": sen kansioon voivat kirjoittaa muutkin."},
+};
+static const char kOtherCause[] = ": j\x84rjestelm\x84 ei sallinut tallennusta.";
 static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
@@ -99,6 +118,7 @@ int main(int argc, char** argv) {
   KeepSecret(&Normalised, sizeof Normalised);
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kSwitchedElsewhere);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
@@ -131,9 +151,17 @@ int main(int argc, char** argv) {
   Wipe(&Second, sizeof Second);
   if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
-  if (StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where) != 0) {
+  const int err = StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where);
+  if (err != 0) {
     if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
-    Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+    const char* cause = kOtherCause;
+    for (const SaveCause& c : kSaveCauses)
+      if (c.err == err) cause = c.text;
+    Str255 line;
+    StrAssignText(line, kNotSaved);
+    StrAppendStr(line, Where);
+    StrAppendText(line, cause);
+    Fail(kExitNotSaved, "", line.text, line.len);
   }
   // What was written is judged by SALPO's own rules, as SALPO will read it.
   const bool loaded = LoadPasswordSetting();

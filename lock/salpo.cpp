@@ -125,6 +125,8 @@ static const char kNoTerminal[] =
     "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kInBackground[] =
     "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu.";
+static const char kSwitchedElsewhere[] =
+    "SALPO: konsolin vaihtoa ohjaa toinen ohjelma, joten mit\x84\x84n ei lukittu.";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
@@ -178,14 +180,17 @@ void Salpo() {
   }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take == kConsoleSwitchedElsewhere) Fail(kExitNotHeld, kSwitchedElsewhere);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {
     ClearScreen();
     StrClear(Typed);
     DrawLockScreen();
+    // The keys show nowhere, so the cursor stays behind the prompt and a key
+    // writes nothing: a paste costs no output.
+    PlaceCursor(kPromptColumn, kPromptRow);
     for (;;) {
-      PlaceCursor(kPromptColumn, kPromptRow);
       while (!KeyWaiting()) {
       }
       // The terminal was taken from the lock meanwhile and has been taken

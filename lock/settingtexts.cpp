@@ -11,6 +11,8 @@ static const char kMendOwner[] =
     "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
     "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
 static const char kMendRemove[] = "Korjaus: poista tai korjaa ";
+static const char kMendReadable[] = "Korjaus: poista muilta lukuoikeus, esimerkiksi chmod 600 ";
+static const char kMendAcl[] = "Korjaus: poista k\x84ytt\x94oikeuslista, esimerkiksi setfacl -b ";
 
 const SettingTexts kSalpoSettingTexts = {
     "# SALPO: salasanan tiiviste (salpo-asetus)\n",
@@ -38,6 +40,9 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
         "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
         "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+        "SALPO: muutkin kuin omistaja voivat lukea asetustiedoston: ",
+        "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
+        "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
     },
     {
         nullptr,  // kSettingOpen
@@ -60,6 +65,9 @@ const SettingTexts kSalpoSettingTexts = {
         nullptr,  // kSettingTwoHashes
         kMendFile,  // kSettingGroupWritable
         kMendFolder,  // kSettingFolderGroupWritable
+        kMendReadable,  // kSettingReadable
+        kMendAcl,  // kSettingAclWritable
+        kMendRemove,  // kSettingForeignLink
     },
     "Korjaus: tarkista ",
 };

@@ -7,13 +7,15 @@
 #include <cstdint>
 
 // Exit codes that the console itself ends the program with.
-constexpr int kExitConsoleGone = 3;  // the terminal hung up: nobody can type
+// The terminal hung up (nobody can type), or another program took it over.
+constexpr int kExitConsoleGone = 3;
 
 // What BreakKeyOff found; 0 is none, as its former false.
 enum ConsoleTake : uint8_t {
   kNoConsole,            // the program has no console at all
   kConsoleTaken,         // the console is the program's now
   kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
+  kConsoleSwitchedElsewhere,  // a console whose switching a live program (a display server) controls
 };
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of

@@ -65,6 +65,9 @@ enum SettingState : uint8_t {
   kSettingTwoHashes,      // more than one line that is not a comment
   kSettingGroupWritable,  // a group not the user's own private one may write the file
   kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
+  kSettingReadable,       // others than the owner may read the user's own setting
+  kSettingAclWritable,    // an access ACL lets another user write the file or a folder on its way
+  kSettingForeignLink,    // another user's link in a sticky folder open to all
   kSettingStates  // not a state: their count
 };
 

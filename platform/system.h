@@ -18,6 +18,9 @@ enum SysError : int {
   kErrWriteFault = 160,
   kErrReadFault = 161,      // a device that could not deliver what it holds
   kErrGeneral = 162,        // any other failure
+  // Not the system's: a place the setting is not written to.
+  kErrForeignLink = 180,    // a link that another user made, or could have
+  kErrSharedFolder = 181,   // a folder that another user can write
 };
 
 // What a handle is, asked once when a stream is opened.

@@ -5,7 +5,7 @@
 packages_build="cmake g++ make"
 packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   tmux strace less libvterm-dev libcrypt-dev cups cups-client locales
-  build-essential debhelper devscripts lintian diffoscope-minimal file"
+  build-essential debhelper devscripts lintian diffoscope-minimal file acl"
 packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"
 packages_windows="g++-mingw-w64-x86-64-posix wine64 python3 tmux zip diffoscope-minimal"
 packages_console="qemu-system-x86 busybox-static socat"

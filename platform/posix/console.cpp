@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,13 +32,27 @@ static bool Lost = false;        // the settings were put back: the screen must 
 static volatile sig_atomic_t Taken = 0;    // Saved must be given back
 static volatile sig_atomic_t WrapOff = 0;  // the drawing has turned line wrapping off
 static uint8_t Erase = 127;      // the terminal's erase key, the PC's Backspace
-static struct sigaction SavedInt, SavedQuit, SavedStop, SavedTerm, SavedHup;
-static struct sigaction SavedTtin, SavedTtou, SavedCont, SavedWinch;
 
+// What becomes of each signal while the terminal is taken. Those that would
+// end the program by default but mean nothing to a lock are ignored, so that
+// a stray one neither ends it nor leaves the terminal raw: the break keys'
+// (from another process), the job control stops, timers, profiling, a
+// closed pipe, the power and I/O notices, SIGUSR1 and SIGUSR2 (those two the
+// console hold may answer instead) and the real-time signals.
+static const int kIgnoredSignals[] = {SIGINT,  SIGQUIT, SIGTSTP,   SIGTTIN,   SIGTTOU,
+                                      SIGPIPE, SIGALRM, SIGUSR1,   SIGUSR2,   SIGSTKFLT,
+                                      SIGIO,   SIGPWR,  SIGPROF,   SIGVTALRM, SIGXFSZ};
+// Those that mean the end, from outside or from the system: the terminal and
+// the console are given back, the secrets wiped, and the program ends of the
+// signal (SIGHUP: the terminal went away). SIGXCPU comes again each second
+// until the hard limit's SIGKILL, which would leave everything as it is.
+static const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGXCPU};
 // The signals of a fault in the program itself, which end it with a core:
 // the terminal is given back and the secrets wiped before it dies of them.
 static const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-static struct sigaction SavedCrash[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+// Each signal's action before BreakKeyOff, where it changed it.
+static struct sigaction SavedAction[NSIG];
+static bool Changed[NSIG];
 // Their handler's own stack, since a stack overflow leaves none.
 static uint8_t CrashStack[64 * 1024];
 static stack_t SavedStack;
@@ -116,11 +131,14 @@ static void Put(const void* bytes, size_t n) {
 
 // The terminal's own settings, line wrapping and console switching back;
 // safe in a signal handler. The one place that puts the terminal as it was.
-static void GiveBack(int when) {
+// An end other than the program's own (clear) also clears what it drew: no
+// screen that claims a lock may stand once another program reads the keys.
+static void GiveBack(int when, bool clear = false) {
   GiveBackConsoleSwitching();
   if (Taken == 0) return;
   if (WrapOff != 0) {
-    const ssize_t r = write(Tty, kWrapOn, sizeof kWrapOn - 1);
+    ssize_t r = clear ? write(Tty, kClear, sizeof kClear - 1) : 0;
+    r = write(Tty, kWrapOn, sizeof kWrapOn - 1);
     (void)r;
   }
   tcsetattr(Tty, when, &Saved);
@@ -128,12 +146,14 @@ static void GiveBack(int when) {
   WrapOff = 0;
 }
 
-// SIGHUP: the terminal went away. SIGTERM, or a crash signal: ended from
-// outside or by a fault, which ends the program as the signal does once the
-// terminal is given back and the secrets are wiped. A fault's signal,
+// SIGHUP: the terminal went away, or the parent that waits for the program
+// has gone, after which its shell takes the terminal. SIGTERM, SIGXCPU, or
+// a crash signal: ended from outside or by a fault, which ends the program
+// as the signal does once the terminal is given back and the secrets are
+// wiped. A fault's signal,
 // raised again while blocked here, comes when the handler returns.
 static void OnEnd(int sig) {
-  GiveBack(TCSANOW);
+  GiveBack(TCSANOW, true);
   WipeSecrets();
   if (sig == SIGHUP) _exit(kExitConsoleGone);
   signal(sig, SIG_DFL);
@@ -151,6 +171,50 @@ static void OnResize(int) { Resized = 1; }
   EndProgram(kExitConsoleGone);
 }
 
+// The signal's action becomes a, the former one kept for PutSignalsBack.
+static void Take(int sig, const struct sigaction& a) {
+  struct sigaction former;
+  if (sigaction(sig, &a, &former) != 0 || Changed[sig]) return;
+  SavedAction[sig] = former;
+  Changed[sig] = true;
+}
+
+// Every action BreakKeyOff changed as it was, but SIGUSR1's and SIGUSR2's:
+// the console hold's answers stay to the end of the program (platform/posix/
+// vt.cpp), and ignoring them until then changes nothing.
+static void PutSignalsBack() {
+  for (int sig = 1; sig < NSIG; sig++) {
+    if (!Changed[sig] || sig == SIGUSR1 || sig == SIGUSR2) continue;
+    sigaction(sig, &SavedAction[sig], nullptr);
+    Changed[sig] = false;
+  }
+  sigaltstack(&SavedStack, nullptr);
+  prctl(PR_SET_PDEATHSIG, 0);
+}
+
+static bool Ignored(int sig) {
+  struct sigaction now;
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+// True while the first process of the program's job (its process group's
+// leader), which the job's shell waits for, has not ended.
+static bool LeaderLives() {
+  const pid_t leader = getpgrp();
+  if (leader == getpid()) return true;
+  if (kill(leader, 0) != 0 && errno == ESRCH) return false;
+  char path[40], text[256];
+  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(leader));
+  const int f = open(path, O_RDONLY | O_CLOEXEC);
+  if (f < 0) return true;  // no /proc to tell: the foreground alone judges
+  const ssize_t n = read(f, text, sizeof text - 1);
+  close(f);
+  if (n <= 0) return true;
+  text[n] = 0;
+  const char* state = strrchr(text, ')');
+  return state == nullptr || state[1] != ' ' || (state[2] != 'Z' && state[2] != 'X');
+}
+
 static ConsoleTake Decline(ConsoleTake why) {
   close(Tty);
   Tty = -1;
@@ -162,8 +226,16 @@ ConsoleTake BreakKeyOff() {
   if (Tty < 0) return kNoConsole;
   if (tcgetattr(Tty, &Saved) != 0) return Decline(kNoConsole);
   // Started in the background, the program would draw and set raw mode
-  // (SIGTTOU being ignored) while the shell reads the keys.
-  if (tcgetpgrp(Tty) != getpgrp()) return Decline(kConsoleInBackground);
+  // (SIGTTOU being ignored) while the shell reads the keys. So it would as
+  // an asynchronous command of a shell without job control ("salpo abc &"
+  // in a script, "(salpo abc &)"), known at its start by Ctrl-\ and Ctrl-C
+  // ignored with standard input from /dev/null, and in a job whose first
+  // process has ended: the shell takes the terminal back as the job ends,
+  // and the raw settings with it as its own. Once drawn, the parent's end
+  // and a lost foreground (TakeBack) end the lock.
+  const pid_t parent = getppid();
+  if (Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0) return Decline(kConsoleInBackground);
+  if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(kConsoleInBackground);
   KeepSecret(Raw, sizeof Raw);
   KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
@@ -176,26 +248,32 @@ ConsoleTake BreakKeyOff() {
   crash.sa_flags = SA_ONSTACK;
   cont.sa_handler = OnContinue;
   winch.sa_handler = OnResize;
-  sigaction(SIGINT, &ignore, &SavedInt);
-  sigaction(SIGQUIT, &ignore, &SavedQuit);
-  sigaction(SIGTSTP, &ignore, &SavedStop);
-  // Sent by another process, these would stop the lock and hand the
-  // terminal to the shell; ignored, they change nothing.
-  sigaction(SIGTTIN, &ignore, &SavedTtin);
-  sigaction(SIGTTOU, &ignore, &SavedTtou);
-  sigaction(SIGCONT, &cont, &SavedCont);
-  sigaction(SIGWINCH, &winch, &SavedWinch);
+  for (int sig : kIgnoredSignals) Take(sig, ignore);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Take(sig, ignore);
+  Take(SIGCONT, cont);
+  Take(SIGWINCH, winch);
   Taken = 1;
-  sigaction(SIGTERM, &end, &SavedTerm);
-  sigaction(SIGHUP, &end, &SavedHup);
+  for (int sig : kEndingSignals) Take(sig, end);
   stack_t own = {};
   own.ss_sp = CrashStack;
   own.ss_size = sizeof CrashStack;
   sigaltstack(&own, &SavedStack);
-  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
-    sigaction(kCrashSignals[i], &crash, &SavedCrash[i]);
-  // Only once SIGTERM, SIGHUP and the crash signals give it back.
-  HoldConsoleSwitching(Tty);
+  for (int sig : kCrashSignals) Take(sig, crash);
+  // The parent's end comes as SIGHUP, before its shell is told of it.
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != parent || !LeaderLives()) {
+    Taken = 0;
+    PutSignalsBack();
+    return Decline(kConsoleInBackground);
+  }
+  // Only once the ending and the crash signals give it back. A console
+  // whose switching a live program controls would let the screen be left
+  // at once: nothing is locked there.
+  if (HoldConsoleSwitching(Tty) == kSwitchingOthers) {
+    Taken = 0;
+    PutSignalsBack();
+    return Decline(kConsoleSwitchedElsewhere);
+  }
 
   // Raw: no echo, no line editing, no signals from keys, no flow control,
   // no CR or NL translation either way, eight bits a byte.
@@ -218,18 +296,7 @@ void ConsoleEnd() {
   if (Tty < 0) return;
   // What was typed after the last Enter is dropped, not handed to the shell.
   GiveBack(TCSAFLUSH);
-  sigaction(SIGINT, &SavedInt, nullptr);
-  sigaction(SIGQUIT, &SavedQuit, nullptr);
-  sigaction(SIGTSTP, &SavedStop, nullptr);
-  sigaction(SIGTTIN, &SavedTtin, nullptr);
-  sigaction(SIGTTOU, &SavedTtou, nullptr);
-  sigaction(SIGCONT, &SavedCont, nullptr);
-  sigaction(SIGWINCH, &SavedWinch, nullptr);
-  sigaction(SIGTERM, &SavedTerm, nullptr);
-  sigaction(SIGHUP, &SavedHup, nullptr);
-  for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; i++)
-    sigaction(kCrashSignals[i], &SavedCrash[i], nullptr);
-  sigaltstack(&SavedStack, nullptr);
+  PutSignalsBack();
   ForgetKeys();  // the terminal's own input went with TCSAFLUSH
   close(Tty);
   Tty = -1;
@@ -357,16 +424,26 @@ static bool SameSettings(const struct termios& a, const struct termios& b) {
          a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-enum Hold { kShells, kOurs, kTakenBack };
+enum Hold { kOurs, kTakenBack };
 
-// While the program is not in the terminal's foreground, the terminal is the
-// shell's and is left alone. Otherwise the raw settings are put back when the
-// program was stopped and continued or the settings were changed from
-// outside (an echo turned on would show the keys): what was typed meanwhile
-// is dropped, and the screen is noted as lost.
+// Another process group in the terminal's foreground reads what is typed:
+// the shell, once a script that started the program in the background has
+// ended, or once the program was stopped and sent on in the background. A
+// screen that claims a lock must not stand then, nor its raw settings: they
+// are given back, the screen cleared, and the program ends as when the
+// terminal went away.
+[[noreturn]] static void LostToAnother() {
+  GiveBack(TCSANOW, true);
+  EndProgram(kExitConsoleGone);
+}
+
+// The raw settings are put back when the program was stopped and continued
+// or the settings were changed from outside (an echo turned on would show
+// the keys): what was typed meanwhile is dropped, and the screen is noted as
+// lost.
 static Hold TakeBack() {
   const pid_t owner = tcgetpgrp(Tty);
-  if (owner >= 0 && owner != getpgrp()) return kShells;
+  if (owner >= 0 && owner != getpgrp()) LostToAnother();
   if (Resized != 0) {
     Resized = 0;
     Lost = true;
@@ -398,10 +475,7 @@ int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap) {
 // the terminal's settings again at least that often. Ends the program when
 // the terminal has gone away.
 static bool ReadMore(int ms) {
-  if (TakeBack() == kShells) {
-    poll(nullptr, 0, kKeyWaitMs);  // brought back to the foreground, SIGCONT ends this
-    return false;
-  }
+  TakeBack();
   struct pollfd p = {Tty, POLLIN, 0};
   const int r = poll(&p, 1, ms < 0 || ms > kKeyWaitMs ? kKeyWaitMs : ms);
   if (r <= 0) return false;

@@ -12,8 +12,14 @@
 // through every link, belongs to the user or root. None of them may be open
 // to others' writing, a sticky folder aside; one that its group may write
 // passes only when that group is the user's own private group (his primary
-// group, of his name, with no other member), as the user-private-group
-// umask 002 gives. The way is judged by what is opened, one name at a time.
+// group, of his name, with no other member and no other account's primary
+// group), as the user-private-group umask 002 gives. An access ACL that
+// lets another user or group write counts as others' writing. The user's
+// own setting may not be read by others either, since its hash could be
+// tried offline; the shipped ones are read by all. Another user's link in
+// a sticky folder open to all is not followed, as the kernel's
+// protected_symlinks rule has it. The way is judged by what is opened, one
+// name at a time.
 #include "platform/setting.h"
 
 #include <crypt.h>
@@ -23,9 +29,13 @@
 #include <limits.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -82,9 +92,29 @@ static bool Join(char* out, size_t cap, const char* a, const char* b) {
   return n > 0 && static_cast<size_t>(n) < cap;
 }
 
+// True when no account but the named one has the group as its primary
+// group. The whole user database is listed; one that cannot be listed to
+// its end counts as shared.
+static bool NobodyElsesPrimary(gid_t gid, const char* name) {
+  bool alone = true;
+  setpwent();
+  for (;;) {
+    errno = 0;
+    const struct passwd* pw = getpwent();
+    if (pw == nullptr) {
+      if (errno != 0 && errno != ENOENT) alone = false;
+      break;
+    }
+    if (pw->pw_gid == gid && strcmp(pw->pw_name, name) != 0) alone = false;
+  }
+  endpwent();
+  return alone;
+}
+
 // The user's own private group, as the user-private-group scheme gives one:
-// his primary group, of his name, with nobody else in the group database.
-// Only that group may write what the setting's trust rests on.
+// his primary group, of his name, with nobody else in the group database
+// and nobody else's primary group. Only that group may write what the
+// setting's trust rests on.
 static bool PrivateGroup(gid_t gid) {
   static int known = -1;  // the answer for the primary group, once asked
   static gid_t primary = 0;
@@ -101,21 +131,65 @@ static bool PrivateGroup(gid_t gid) {
         for (char* const* m = gr->gr_mem; *m != nullptr; m++)
           if (strcmp(*m, name) != 0) known = 0;
       }
+      if (known == 1 && !NobodyElsesPrimary(primary, name)) known = 0;
     }
   }
   return known == 1 && gid == primary;
 }
 
+// What the access ACL of the opened file or folder (name its path, for a
+// system without /proc) gives others than the user, root and his private
+// group: the permission bits (4 read, 2 write) of its named users and
+// groups, the mask applied; 0 without an ACL, -1 when it cannot be read.
+// The owning group and the others are the mode's bits, judged apart.
+static int AclForOthers(int fd, const char* name) {
+  static const char kAccessAcl[] = "system.posix_acl_access";
+  char self[40];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  uint8_t acl[4 + 8 * 256];
+  ssize_t n = getxattr(self, kAccessAcl, acl, sizeof acl);
+  if (n < 0 && errno == ENOENT && name != nullptr) n = getxattr(name, kAccessAcl, acl, sizeof acl);
+  if (n < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
+  // Little-endian: a version of 4 bytes, then entries of a tag and the
+  // permissions (2 bytes each) and an id (4 bytes).
+  if (n < 4 || (n - 4) % 8 != 0 || acl[0] != 2 || acl[1] != 0 || acl[2] != 0 || acl[3] != 0)
+    return -1;
+  enum { kUser = 0x02, kGroup = 0x08, kMask = 0x10 };
+  int mask = 7, named = 0;
+  for (ssize_t at = 4; at < n; at += 8) {
+    const int tag = acl[at] | acl[at + 1] << 8, perm = acl[at + 2] & 7;
+    const uint32_t id = acl[at + 4] | acl[at + 5] << 8 | acl[at + 6] << 16 |
+                        static_cast<uint32_t>(acl[at + 7]) << 24;
+    if (tag == kMask) mask = perm;
+    if (tag == kUser && id != getuid() && id != 0) named |= perm;
+    if (tag == kGroup && id != 0 && !PrivateGroup(static_cast<gid_t>(id))) named |= perm;
+  }
+  return named & mask;
+}
+
 // A folder that the user can trust: his or root's, and open to nobody
 // else's writing (his private group aside) unless sticky, when nobody else
 // may rename or remove what is his.
-static SettingState TrustFolder(const struct stat& st) {
+static SettingState TrustFolder(const struct stat& st, int fd, const char* name) {
   if (!S_ISDIR(st.st_mode)) return kSettingNotFolder;
   if (st.st_uid != getuid() && st.st_uid != 0) return kSettingFolderNotOwned;
   if ((st.st_mode & S_ISVTX) != 0) return kSettingOpen;
+  // Under an ACL the mode's group bits are its mask: the ACL is named first.
+  const int acl = AclForOthers(fd, name);
+  if (acl < 0) return kSettingUnreadable;
+  if ((acl & 2) != 0) return kSettingAclWritable;
   if ((st.st_mode & S_IWOTH) != 0) return kSettingFolderWritable;
   if ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) return kSettingFolderGroupWritable;
   return kSettingOpen;
+}
+
+// The kernel's protected_symlinks rule: in a sticky folder that all may
+// write, only a link of the follower's or of the folder's owner is followed.
+static bool LinkMayBeFollowed(int dir, const char* part) {
+  struct stat folder, link;
+  if (fstat(dir, &folder) != 0 || fstatat(dir, part, &link, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == getuid() || link.st_uid == folder.st_uid;
 }
 
 // The setting's way is walked one name at a time, each folder opened
@@ -162,7 +236,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
   SettingState s = kSettingOpen;
   struct stat st;
   if (text[0] == '/' && judge && unjudged == 0) {
-    s = fstat(dir, &st) != 0 ? kSettingUnreadable : TrustFolder(st);
+    s = fstat(dir, &st) != 0 ? kSettingUnreadable : TrustFolder(st, dir, "/");
     if (s != kSettingOpen) Name("/", *w.where);
   }
   for (size_t p = 0; s == kSettingOpen;) {
@@ -191,7 +265,9 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
     if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
       char target[PATH_MAX];
       const ssize_t n = readlinkat(dir, part, target, sizeof target - 1);
-      if (n > 0 && ++w.links > kMostLinks) {
+      if (n > 0 && !LinkMayBeFollowed(dir, part)) {
+        s = kSettingForeignLink;
+      } else if (n > 0 && ++w.links > kMostLinks) {
         s = kSettingUnreadable;  // a loop of links, or too long a chain
       } else if (n > 0) {
         target[n] = 0;
@@ -219,7 +295,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
       break;
     }
     if (s == kSettingOpen && judged && !isFile)
-      s = fstat(next, &st) != 0 ? kSettingUnreadable : TrustFolder(st);
+      s = fstat(next, &st) != 0 ? kSettingUnreadable : TrustFolder(st, next, name);
     if (s != kSettingOpen) {
       Name(name, *w.where);
       if (next >= 0) close(next);
@@ -239,9 +315,10 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
 }
 
 // Opens the file at path (absolute) after judging its way; a folder that
-// ends within path[0..required) and is missing is a fault.
+// ends within path[0..required) and is missing is a fault. The user's own
+// setting (personal) may be read by nobody else.
 static SettingState OpenChecked(const char* path, size_t required, const char* home,
-                                Str255& where) {
+                                bool personal, Str255& where) {
   Walk w = {home, required, 0, &where};
   int f = -1;
   SettingState s = WalkWay(w, -1, "", path, true, nullptr, true, &f);
@@ -251,11 +328,16 @@ static SettingState OpenChecked(const char* path, size_t required, const char* h
   // Its kind is asked of what was opened (without blocking, so that a FIFO
   // cannot hold the program), not of the name.
   struct stat file;
-  if (fstat(File, &file) != 0) s = kSettingUnreadable;
+  const int acl = AclForOthers(File, path);
+  if (fstat(File, &file) != 0 || acl < 0) s = kSettingUnreadable;
   else if (!S_ISREG(file.st_mode)) s = kSettingNotFile;
   else if (file.st_uid != getuid() && file.st_uid != 0) s = kSettingNotOwned;
+  else if ((acl & 2) != 0) s = kSettingAclWritable;
   else if ((file.st_mode & S_IWOTH) != 0) s = kSettingWritable;
   else if ((file.st_mode & S_IWGRP) != 0 && !PrivateGroup(file.st_gid)) s = kSettingGroupWritable;
+  else if (personal && ((file.st_mode & S_IROTH) != 0 || (acl & 4) != 0 ||
+                        ((file.st_mode & S_IRGRP) != 0 && !PrivateGroup(file.st_gid))))
+    s = kSettingReadable;
   if (s != kSettingOpen) SysCloseSetting();
   return s;
 }
@@ -282,20 +364,20 @@ SettingState SysOpenSetting(int k, Str255& where) {
     case 0:  // the folder XDG_CONFIG_HOME names must be there
       if (!xdgSet) return kSettingAbsent;
       if (!Join(path, sizeof path, xdg, kUserFile)) return kSettingUnreadable;
-      return OpenChecked(path, strlen(xdg), h, where);
+      return OpenChecked(path, strlen(xdg), h, true, where);
     case 1: {
       char config[PATH_MAX];
       if (!homeKnown) return kSettingNoHome;
       if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
         return kSettingUnreadable;
       if (xdgSet && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
-      return OpenChecked(path, 0, h, where);
+      return OpenChecked(path, 0, h, true, where);
     }
     case 2:
       if (!BesideProgram(path, sizeof path)) return kSettingAbsent;
-      return OpenChecked(path, 0, h, where);
+      return OpenChecked(path, 0, h, false, where);
     case 3:
-      return OpenChecked(kSystemFile, 0, h, where);
+      return OpenChecked(kSystemFile, 0, h, false, where);
     default:
       return kSettingPastLast;
   }
@@ -331,16 +413,77 @@ static int MakeFolder(const char* path, bool* tightened) {
   return 0;
 }
 
+// Whether another user could write in the opened folder: not the user's or
+// root's, open to others' or to a group not his private one (a sticky bit
+// changes nothing: others could still make names in it), or so by its ACL.
+static int SharedFolder(int dir, const char* name) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return MapErrno(errno);
+  const int acl = AclForOthers(dir, name);
+  if (acl < 0) return MapErrno(errno);
+  if ((st.st_uid != getuid() && st.st_uid != 0) || (st.st_mode & S_IWOTH) != 0 ||
+      ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) || (acl & 2) != 0)
+    return kErrSharedFolder;
+  return 0;
+}
+
+static const char kTempStart[] = ".salasana.";  // then 6 letters or digits
+constexpr size_t kTempLength = sizeof kTempStart - 1 + 6;
+
+// The temporary files that a run killed before its rename left in the
+// folder: named so, regular and the user's, and held by no running writer
+// (each holds its own locked while it writes).
+static void ClearLeftovers(int dir) {
+  const int list = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = list >= 0 ? fdopendir(list) : nullptr;
+  if (d == nullptr) {
+    if (list >= 0) close(list);
+    return;
+  }
+  for (struct dirent* e; (e = readdir(d)) != nullptr;) {
+    if (strlen(e->d_name) != kTempLength || strncmp(e->d_name, kTempStart, sizeof kTempStart - 1) != 0)
+      continue;
+    const int f = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0) continue;
+    struct stat st;
+    if (fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+        flock(f, LOCK_EX | LOCK_NB) == 0)
+      unlinkat(dir, e->d_name, 0);
+    close(f);
+  }
+  closedir(d);
+}
+
+// A new temporary file in the folder, its name in name (room for
+// kTempLength + 1), made by this program alone and locked; or -1.
+static int MakeTemp(int dir, char* name) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int tries = 0; tries < 100; tries++) {
+    uint8_t random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    memcpy(name, kTempStart, sizeof kTempStart - 1);
+    for (size_t i = 0; i < sizeof random; i++)
+      name[sizeof kTempStart - 1 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    name[kTempLength] = 0;
+    const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
-  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX], temp[PATH_MAX];
+  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX];
   StrClear(where);
   *tightened = false;
   if (!ConfigHome(base, sizeof base)) {
     if (!HomeFolder(home, sizeof home)) return MapErrno(ENOENT);
     if (!Join(base, sizeof base, home, ".config")) return MapErrno(ENAMETOOLONG);
   }
-  if (!Join(folder, sizeof folder, base, "salpo") || !Join(path, sizeof path, folder, "salasana") ||
-      !Join(temp, sizeof temp, folder, ".salasana.XXXXXX"))
+  if (!Join(folder, sizeof folder, base, "salpo") || !Join(path, sizeof path, folder, "salasana"))
     return MapErrno(ENAMETOOLONG);
   Name(path, where);
   // The folder above is made when missing but otherwise left to the user:
@@ -348,24 +491,61 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   int err = MakeFolder(base, nullptr);
   if (err == 0) err = MakeFolder(folder, tightened);
   if (err != 0) return err;
+  // Everything below is done in the folder opened, never by its name again.
+  int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return MapErrno(errno);
+  // Nobody else may make or turn names where the file is written.
+  err = SharedFolder(dir, folder);
+  if (err != 0) {
+    close(dir);
+    return err;
+  }
+  const char* file = "salasana";
   // A setting that is a link (as dotfile managers keep them) stays one: the
-  // file it leads to is replaced, beside itself.
+  // file it leads to is replaced, beside itself. Only the user's own link is
+  // followed; one of another user's could lead to any file of his.
   struct stat st;
   char real[PATH_MAX];
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, real) != nullptr) {
-    char* slash = strrchr(real, '/');
-    if (slash == nullptr || !Folder(real, path, sizeof path)) return MapErrno(ENAMETOOLONG);
-    *slash = 0;
-    if (!Join(temp, sizeof temp, real[0] == 0 ? "/" : real, ".salasana.XXXXXX"))
-      return MapErrno(ENAMETOOLONG);
+  char* slash = nullptr;
+  if (fstatat(dir, file, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    if (st.st_uid != getuid()) err = kErrForeignLink;
+    else if (realpath(path, real) == nullptr) slash = nullptr;  // leads nowhere: replaced itself
+    else if ((slash = strrchr(real, '/')) == nullptr) err = kErrGeneral;
+    if (err != 0) {
+      close(dir);
+      return err;
+    }
   }
-  const int fd = mkstemp(temp);  // mode 0600
-  if (fd < 0) return MapErrno(errno);
+  if (slash != nullptr) {
+    *slash = 0;
+    file = slash + 1;
+    close(dir);
+    dir = open(real[0] == 0 ? "/" : real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return MapErrno(errno);
+    // What the link leads to must be the user's own file, if anything.
+    err = SharedFolder(dir, real);
+    if (err == 0 && fstatat(dir, file, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (!S_ISREG(st.st_mode) || st.st_uid != getuid()))
+      err = kErrForeignLink;
+    if (err != 0) {
+      close(dir);
+      return err;
+    }
+  }
+  ClearLeftovers(dir);
+  char temp[kTempLength + 1];
+  const int fd = MakeTemp(dir, temp);
+  if (fd < 0) {
+    err = MapErrno(errno);
+    close(dir);
+    return err;
+  }
   err = SysWrite(fd, kHandleRegular, text, n);
   if (err == 0 && fsync(fd) != 0) err = MapErrno(errno);
+  if (err == 0 && renameat(dir, temp, dir, file) != 0) err = MapErrno(errno);
+  if (err != 0) unlinkat(dir, temp, 0);
   if (close(fd) != 0 && err == 0) err = MapErrno(errno);
-  if (err == 0 && rename(temp, path) != 0) err = MapErrno(errno);
-  if (err != 0) unlink(temp);
+  close(dir);
   return err;
 }
 

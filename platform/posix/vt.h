@@ -2,9 +2,15 @@
 // another console is refused, as the PC is held whole on DOS.
 #pragma once
 
+// What HoldConsoleSwitching found.
+enum SwitchHold {
+  kNoVirtualConsole,  // a pseudo-terminal or another device: nothing to hold
+  kSwitchingHeld,     // switching is the lock's until GiveBackConsoleSwitching
+  kSwitchingOthers,   // a live program (a display server, another lock) switches it
+};
 // Takes over console switching when tty is a virtual console whose switching
-// no other process controls; anything else (a pseudo-terminal) is left alone.
-void HoldConsoleSwitching(int tty);
+// is automatic, or was left to a lock of this program's that is gone.
+SwitchHold HoldConsoleSwitching(int tty);
 // Puts the console's former switching back; async-signal-safe, and does
 // nothing when nothing is held.
 void GiveBackConsoleSwitching();

@@ -109,8 +109,10 @@ TEST_F(Lock, RunsInOrder) {
   for (const char* piece : {"WriteText", "WriteText", "WriteLine", "WriteText", "WriteText"})
     expected.push_back(piece);
   for (int row = 3; row <= 22; row++) expected.push_back("WriteLine");
+  // The cursor is placed once a drawing: a key writes nothing.
+  expected.push_back("PlaceCursor 34 21");
   for (int key = 0; key < 2; key++)
-    for (const char* step : {"PlaceCursor 34 21", "KeyWaiting no", "KeyWaiting yes", "NextKeyCode"})
+    for (const char* step : {"KeyWaiting no", "KeyWaiting yes", "NextKeyCode"})
       expected.push_back(step);
   for (const char* step : {"WriteText   oikein.", "PlaceCursor 1 23", "ConsoleEnd"})
     expected.push_back(step);

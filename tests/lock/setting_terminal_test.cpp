@@ -198,6 +198,13 @@ TEST_F(SettingTest, OwnersAndModesOnTheWay) {
        "asetustiedostoon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + setting.string()},
       {"a sticky folder open to all", [&] { Write(setting, own); chmod(config.c_str(), 01777); },
        "oma1", 0, ""},
+      {"the file 0644: all may read its hash", [&] { Write(setting, own, 0644); }, "", 2,
+       "muutkin kuin omistaja voivat lukea asetustiedoston: " + setting.string()},
+      {"the file 0604", [&] { Write(setting, own, 0604); }, "", 2,
+       "voivat lukea asetustiedoston: " + setting.string()},
+      {"the file 0640, its group not the user's own",
+       [&] { Write(setting, own, 0640); ASSERT_EQ(chown(setting.c_str(), -1, kUsers), 0); }, "", 2,
+       "voivat lukea asetustiedoston: " + setting.string()},
       {"a folder that a shared group may write",
        [&] { Write(setting, own); chmod(folder.c_str(), 0770); ASSERT_EQ(chown(folder.c_str(), -1, kUsers), 0); },
        "", 2,
@@ -240,6 +247,39 @@ TEST_F(SettingTest, AnotherUsersFileOrFolder) {
          fs::create_symlink(dir / "vieras" / "salasana", setting);
        },
        "", 2, "kansio kuuluu toiselle k\xc3\xa4ytt\xc3\xa4j\xc3\xa4lle: " + (dir / "vieras").string()},
+  };
+  RunCases(kCases, [&] { return Env(); });
+}
+
+// An access ACL that lets another user or group write the file or a folder
+// on its way counts as others' writing, and one that lets them read the
+// file as others' reading; the ACL is named.
+TEST_F(SettingTest, AnAclCountsAsOthersWriting) {
+  if (system("command -v setfacl >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs setfacl (Debian package acl)";
+  const fs::path config = home / ".config", folder = setting.parent_path();
+  fs::create_directories(folder);
+  if (system(("setfacl -m u:65534:r " + folder.string() + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "the file system of " << dir << " keeps no ACLs";
+  const auto acl = [](const std::string& entry, const fs::path& p) {
+    ASSERT_EQ(system(("setfacl -m " + entry + " " + p.string()).c_str()), 0) << entry << " " << p;
+  };
+  const std::string byAcl = "k\xc3\xa4ytt\xc3\xb6oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ";
+  const std::vector<Case> kCases = {
+      {"~/.config writable by another user", [&] { Write(setting, own); acl("u:65534:rwx", config); }, "", 2,
+       byAcl + config.string()},
+      {"the setting folder writable by a shared group",
+       [&] { Write(setting, own); acl("g:" + std::to_string(kUsers) + ":rwx", folder); }, "", 2,
+       byAcl + folder.string()},
+      {"the home writable by another user, no setting", [&] { acl("u:65534:rwx", home); }, "", 2,
+       byAcl + home.string()},
+      {"the file writable by another user", [&] { Write(setting, own); acl("u:65534:rw", setting); }, "", 2,
+       byAcl + setting.string()},
+      {"the file readable by another user", [&] { Write(setting, own); acl("u:65534:r", setting); }, "", 2,
+       "muutkin kuin omistaja voivat lukea asetustiedoston: " + setting.string()},
+      {"~/.config readable and searchable by another user",
+       [&] { Write(setting, own); acl("u:65534:rx", config); }, "oma1", 0, ""},
+      {"the mask takes the write away", [&] { Write(setting, own); acl("u:65534:rwx,m::rx", config); },
+       "oma1", 0, ""},
   };
   RunCases(kCases, [&] { return Env(); });
 }
@@ -338,6 +378,46 @@ TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {
       << "no temporary file left";
   EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Lock(Env(), "uusi3", &said), 0) << said;
+}
+
+bool Reachable(uid_t uid);
+
+// The temporary files that a killed run left are cleared by the next run,
+// but nothing else; a save that fails says why.
+TEST_F(SettingTest, CompanionClearsItsLeftoversAndSaysWhyItCannotSave) {
+  const fs::path folder = setting.parent_path();
+  fs::create_directories(folder);
+  chmod(folder.c_str(), 0700);
+  Write(folder / ".salasana.Ab3xYz", "$y$kesken", 0600);     // a killed run's
+  Write(folder / ".salasana.muu", "x", 0600);                // not a name it makes
+  Write(folder / "muistiinpanot", "x", 0600);
+  fs::create_symlink(home / "muistiinpanot", folder / ".salasana.Lnk123");
+  int code = -1;
+  std::string said = SetPassword(Env(), "oma1", &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_FALSE(fs::exists(folder / ".salasana.Ab3xYz")) << "the leftover stays";
+  for (const char* other : {".salasana.muu", "muistiinpanot", ".salasana.Lnk123"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(folder / other))) << other << " was removed";
+  EXPECT_EQ(fs::status(setting).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A folder that the user may not write: root writes anywhere, so then
+  // the companion runs as a user who owns nothing there.
+  const int uid = geteuid() == 0 ? 65534 : -1;
+  if (uid >= 0 && !Reachable(65534)) GTEST_SKIP() << "other users cannot reach " << SALPO_ASETUS;
+  Fresh();
+  if (uid >= 0) chmod(dir.c_str(), 0755);
+  fs::create_directories(folder);
+  if (uid >= 0) {
+    for (const fs::path& p : {home, home / ".config", folder}) {
+      ASSERT_EQ(chown(p.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)), 0);
+    }
+  }
+  chmod(folder.c_str(), 0500);
+  said = SetPassword(Env(), "oma1", &code, uid);
+  EXPECT_EQ(code, 5) << said;
+  EXPECT_NE(said.find("Salasanaa ei voitu tallentaa tiedostoon " + setting.string() +
+                      ": p\xc3\xa4\xc3\xa4sy estetty."), std::string::npos) << said;
+  chmod(folder.c_str(), 0700);
 }
 
 // What the companion wrote but SALPO would refuse is no success: it says
@@ -492,8 +572,8 @@ TEST_F(SettingTest, AGroupMemberCannotOpenTheLock) {
       {"the whole way 0775, the user's private group",
        [&] { Write(setting, own); group(folder, mine, 0775); group(config, mine, 0775); group(home, mine, 0775); },
        "oma1", 0, ""},
-      {"the file 0640, the shared group may only read it", [&] { Write(setting, own); group(setting, ours, 0640); },
-       "oma1", 0, ""},
+      {"the file 0640, the shared group may read its hash", [&] { Write(setting, own); group(setting, ours, 0640); },
+       "", 2, "muutkin kuin omistaja voivat lukea asetustiedoston: " + setting.string()},
       {"the setting folder 0775, the shared group", [&] { Write(setting, own); group(folder, ours, 0775); },
        "", 2, byGroup + folder.string()},
       {"the shared group's member linked the setting to the shipped one",
@@ -515,11 +595,98 @@ TEST_F(SettingTest, AGroupMemberCannotOpenTheLock) {
   };
   RunCases(kCases, [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
 
+  // Nor while it is another account's primary group, which the group
+  // database does not list as a member.
+  const std::string third = "salpopri" + users.tag;
+  ASSERT_EQ(system(("useradd -M -N -g " + users.owner + " -s /usr/sbin/nologin " + third).c_str()), 0);
+  RunCases({{"the setting folder 0775, the user's group another account's primary one",
+             [&] { Write(setting, own); group(folder, mine, 0775); }, "", 2, byGroup + folder.string()},
+            {"~/.config 0775, the user's group another account's primary one",
+             [&] { Write(setting, own); group(config, mine, 0775); }, "", 2, byGroup + config.string()}},
+           [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
+  ASSERT_EQ(system(("userdel " + third).c_str()), 0);
+
   // A group of the user's name is his own only while nobody else is in it.
   ASSERT_EQ(system(("usermod -a -G " + users.owner + " " + users.other).c_str()), 0);
   RunCases({{"the setting folder 0775, the user's group with a second member",
              [&] { Write(setting, own); group(folder, mine, 0775); }, "", 2, byGroup + folder.string()}},
            [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
+}
+
+// Another user's link named as the setting, planted where others may make
+// names: SALPO does not follow it in a sticky folder open to all (the
+// kernel's protected_symlinks rule), and SALPO-ASETUS never writes through
+// it, nor into a folder that others may write: the file it leads to, the
+// user's own notes, stays as it was.
+TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make two users";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  TwoUsers users;
+  ASSERT_TRUE(users.made) << "groupadd, useradd";
+  const int owner = static_cast<int>(users.ownerUid), mine = static_cast<int>(users.ownerGroup);
+  const fs::path shared = dir / "yhteinen", notes = home / "muistiinpanot.txt";
+  const fs::path folder = setting.parent_path();
+  const std::string kept = own + "\n";
+  const auto plant = [&](const fs::path& at, const fs::path& target, uid_t by) {
+    fs::create_directories(at.parent_path());
+    fs::create_symlink(target, at);
+    ASSERT_EQ(lchown(at.c_str(), by, static_cast<gid_t>(-1)), 0);
+  };
+  const auto giveHome = [&] {
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      ASSERT_EQ(lchown(e.path().c_str(), users.ownerUid, users.ownerGroup), 0);
+    ASSERT_EQ(chown(home.c_str(), users.ownerUid, users.ownerGroup), 0);
+  };
+  const std::vector<std::string> inShared = {"LANG=C.UTF-8", "TERM=xterm", "HOME=" + home.string(),
+                                             "XDG_CONFIG_HOME=" + shared.string()};
+  const struct {
+    const char* why;
+    std::function<void()> make;
+    std::vector<std::string> env;
+    int lock;            // SALPO's exit code, the notes typed: 2 refuses
+    std::string locked;  // a piece of what SALPO says
+    std::string cause;   // why SALPO-ASETUS writes nothing
+  } kCases[] = {
+      {"another user's link in a sticky folder open to all",
+       [&] {
+         fs::create_directories(shared / "salpo");
+         chmod((shared / "salpo").c_str(), 01777);
+         plant(shared / "salpo" / "salasana", notes, users.otherUid);
+       },
+       inShared, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kaikkien kansiossa: " + (shared / "salpo" / "salasana").string(),
+       ": sen kansioon voivat kirjoittaa muutkin."},
+      {"another user's link left in the user's own folder once open to all",
+       [&] {
+         fs::create_directories(folder);
+         plant(setting, notes, users.otherUid);
+         chmod(folder.c_str(), 01777);
+       },
+       {}, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kaikkien kansiossa: " + setting.string(),
+       ": se on linkki, jonka toinen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4 on voinut tehd\xc3\xa4."},
+  };
+  for (const auto& c : kCases) {
+    Fresh();
+    chmod(dir.c_str(), 0755);
+    Write(notes, kept);
+    c.make();
+    giveHome();
+    for (const fs::path& p : {setting, shared / "salpo" / "salasana"}) {
+      if (fs::is_symlink(p)) {
+        ASSERT_EQ(lchown(p.c_str(), users.otherUid, static_cast<gid_t>(-1)), 0);
+      }
+    }
+    const std::vector<std::string> env = c.env.empty() ? Env() : c.env;
+    std::string said;
+    EXPECT_EQ(Lock(env, "oma1", &said, owner, mine), c.lock) << c.why << "\n" << said;
+    EXPECT_NE(said.find(c.locked), std::string::npos) << c.why << "\n" << said;
+    int code = -1;
+    said = SetPassword(env, "uusi1", &code, owner);
+    EXPECT_EQ(code, 5) << c.why << "\n" << said;
+    EXPECT_NE(said.find("Salasanaa ei voitu tallentaa tiedostoon "), std::string::npos) << c.why << "\n" << said;
+    EXPECT_NE(said.find(c.cause), std::string::npos) << c.why << "\n" << said;
+    EXPECT_EQ(ReadFile(notes.string()), kept) << c.why << ": the notes were replaced";
+  }
 }
 
 // SALPO started without a terminal: 2 when it refuses the setting, 1 when

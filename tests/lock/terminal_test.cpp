@@ -514,6 +514,103 @@ TEST_F(SalpoTest, StartedInTheBackgroundLocksNothing) {
   }
 }
 
+// A script run by an interactive shell starts the lock in the background
+// and ends, or a subshell does: the shell then reads the terminal. No
+// command typed there may run while a lock screen stands, and the shell
+// gets the terminal's own settings. Each form draws the lock first where
+// it can: the script waits for the lock's raw mode before it ends.
+TEST_F(SalpoTest, ALockStartedBehindTheShellLeavesNoScreen) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+  const fs::path script = dir / "lukitse.sh", pidFile = dir / "pid";
+  WriteFile(script.string(), "before=$(stty -g)\n" + std::string(SALPO) + " abc & echo $! > " +
+                                 pidFile.string() +
+                                 "\nwhile [ \"$(stty -g)\" = \"$before\" ] && kill -0 $! 2>/dev/null;"
+                                 " do sleep 0.02; done\n");
+  const std::string kCases[] = {
+      "sh " + script.string(),
+      "(" + std::string(SALPO) + " abc & echo $! > " + pidFile.string() + ")",
+  };
+  for (const std::string& command : kCases) {
+    fs::remove(pidFile);
+    Terminal t;
+    std::vector<std::string> env = Env();
+    env.push_back("PS1=kehote$ ");
+    t.Start(Program({"--norc", "--noprofile", "-i"}, env, "/bin/bash"));
+    ASSERT_TRUE(t.Shows("kehote$ ")) << t.output;
+    t.Type(command + "\r");
+    ASSERT_TRUE(t.WaitUntil([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; }))
+        << command;
+    const pid_t lock = std::stoi(ReadFile(pidFile.string()));
+    // The shell's next prompt: the command has ended, and the shell reads.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.output.find("kehote$ ", t.output.find(command)) != std::string::npos; }))
+        << command << "\n" << t.output;
+    t.Type("echo MERKKI$((6*7))\r");
+    ASSERT_TRUE(t.Shows("MERKKI42")) << command << "\n" << t.output;
+    for (int r = 1; r <= 25; r++)
+      EXPECT_EQ(t.Row(r).find("╔═══"), std::string::npos) << command << ": a lock screen in row " << r;
+    EXPECT_TRUE(t.WaitUntil([&] { return kill(lock, 0) != 0; })) << command << ": the lock still runs";
+    const size_t from = t.output.size();
+    t.Type("stty -a; echo LOP''PU\r");
+    ASSERT_TRUE(t.Shows("LOPPU")) << t.output;
+    const std::string settings = t.output.substr(from);
+    for (const char* raw : {" -icrnl", " -opost", " -isig"})
+      EXPECT_EQ(settings.find(raw), std::string::npos) << command << ": raw settings left\n" << settings;
+    kill(t.pid, SIGKILL);
+  }
+}
+
+// Signals that mean nothing to a lock are ignored, so that it still takes
+// the password; those that end it give the terminal back first, and clear
+// the screen that claimed a lock.
+TEST_F(SalpoTest, EverySignalLeavesTheTerminalAsItWas) {
+  struct {
+    int sig;
+    int ends;  // 0: ignored; -1: ends of the signal; else the exit code
+  } const kCases[] = {
+      {SIGUSR1, 0},   {SIGUSR2, 0},   {SIGALRM, 0},    {SIGPIPE, 0},    {SIGIO, 0},
+      {SIGPWR, 0},    {SIGPROF, 0},   {SIGVTALRM, 0},  {SIGSTKFLT, 0},  {SIGXFSZ, 0},
+      {SIGINT, 0},    {SIGQUIT, 0},   {SIGTSTP, 0},    {SIGRTMIN, 0},   {SIGRTMIN + 7, 0},
+      {SIGRTMAX, 0},  {SIGTERM, -1},  {SIGXCPU, -1},   {SIGHUP, 3},
+  };
+  for (const auto& c : kCases) {
+    Terminal t;
+    t.Start(Lock({"abc"}));
+    ASSERT_TRUE(t.Drawn(1)) << strsignal(c.sig);
+    kill(t.pid, c.sig);
+    if (c.ends == 0) {
+      t.Type("abc\r");
+      ASSERT_TRUE(t.Ended()) << strsignal(c.sig);
+      EXPECT_EQ(t.ExitCode(), 0) << strsignal(c.sig) << ": the lock did not live through it";
+    } else {
+      ASSERT_TRUE(t.Ended()) << strsignal(c.sig);
+      if (c.ends < 0)
+        EXPECT_TRUE(WIFSIGNALED(t.status) && WTERMSIG(t.status) == c.sig) << strsignal(c.sig);
+      else
+        EXPECT_EQ(t.ExitCode(), c.ends) << strsignal(c.sig);
+      EXPECT_EQ(t.Row(1), std::string(80, ' ')) << strsignal(c.sig) << ": the lock screen stays";
+    }
+    EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << strsignal(c.sig) << ": the terminal given back";
+  }
+}
+
+// A key changes nothing on the screen, and writes nothing: a paste of many
+// keys costs no output beyond the drawing that its Enter brings.
+TEST_F(SalpoTest, KeysWriteNothing) {
+  Terminal t;
+  t.Start(Lock({"abc"}));
+  ASSERT_TRUE(t.Drawn(1));
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; }));
+  t.Pump(0);
+  const size_t drawing = t.output.size();
+  t.Type(std::string(2000, 'x') + "\r");
+  ASSERT_TRUE(t.Drawn(2));
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid) == 'S'; }));
+  t.Pump(0);
+  EXPECT_EQ(t.output.size() - drawing, drawing) << "bytes beyond one drawing for 2,001 keys";
+  t.Type("abc\r");
+  ASSERT_TRUE(t.Ended());
+}
+
 // The keys typed cannot be read from the lock's memory: no other process,
 // not even one of the same user, may open it, and a crash leaves no core.
 // A crash gives the terminal back, as SIGTERM does, before it ends the lock.

@@ -4,12 +4,16 @@
 # shell on tty2; keys through QEMU's monitor, the active console read twice
 # a second from the serial port.
 # While locked, Alt+F2, Alt+Right and chvt stay on tty1; after the password,
-# after SIGTERM and after SIGKILL switching works again. The locked screen
+# after SIGTERM and after SIGKILL switching works again. A lock started
+# right after another was killed outright holds all the same; one started
+# where a live program controls the switching refuses and says so. The locked screen
 # goes into the log as a screendump and as text, and its text memory holds
 # the same 22 rows as the screen memory of the DOS program.
-# Arguments: the build directory, and "sanitized" in a sanitizer build.
+# Arguments: the build directory, "sanitized" in a sanitizer build (or
+# ""), and the live owner of a console's switching (tests/lock/vt_owner).
 set -eu
 bin=$(cd "$1" && pwd)
+owner=${3:-$bin/tests/lock/vt_owner}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 [ "${2:-}" != sanitized ] ||
@@ -65,13 +69,15 @@ fail() { echo "FAIL: $*"; failed=1; }
 # The initramfs: busybox, salpo and the libraries it is linked with, at the
 # paths ldd names.
 root=$tmp/root
-mkdir -p "$root"/bin "$root"/proc "$root"/sys "$root"/dev "$root"/root
+mkdir -p "$root"/bin "$root"/proc "$root"/sys "$root"/dev "$root"/root "$root"/tmp
+chmod 1777 "$root/tmp"
 cp /bin/busybox "$root/bin/"
-for tool in sh mount sleep echo cat openvt setsid chvt kill stty pidof su chown stat; do
+for tool in sh mount sleep echo cat openvt setsid chvt kill stty pidof su chown stat rm; do
   ln -s busybox "$root/bin/$tool"
 done
 cp "$bin/salpo" "$root/bin/"
-for lib in $(ldd "$bin/salpo" 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'); do
+cp "$owner" "$root/bin/vt_owner"
+for lib in $( (ldd "$bin/salpo"; ldd "$owner") 2>/dev/null | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'); do
   mkdir -p "$root$(dirname "$lib")"
   cp -L "$lib" "$root$lib"
 done
@@ -89,6 +95,15 @@ export HOME=/ PATH=/bin LANG=C
 lock() {
   chown 1000:1000 /dev/tty1
   setsid -c su -s /bin/sh kayttaja -c 'salpo abc; echo "RC=$?" >&3' \
+    < /dev/tty1 > /dev/tty1 2>&1 3> /dev/ttyS0 &
+}
+# The same with a live program that controls tty1's switching, which is
+# ended (and puts automatic switching back) when the lock has ended.
+owned_lock() {
+  chown 1000:1000 /dev/tty1
+  setsid -c su -s /bin/sh kayttaja -c 'rm -f /tmp/owned; vt_owner /tmp/owned & owner=$!
+    while [ ! -e /tmp/owned ]; do sleep 0.1; done
+    salpo abc 2>&3; echo "RC=$?" >&3; kill $owner' \
     < /dev/tty1 > /dev/tty1 2>&1 3> /dev/ttyS0 &
 }
 openvt -c 2 -- /bin/sh -c 'echo TAMA ON TTY2 > /dev/tty2; sleep 100000'
@@ -142,6 +157,7 @@ serial() { tr -d '\r' < "$tmp/serial.log"; }
 samples() { serial | grep -c '^ACTIVE ' || true; }
 samples_from() { [ "$(samples)" -ge "$1" ]; }
 in_serial() { serial | grep -qx "$1"; }
+in_serial_times() { [ "$(serial | grep -cx "$1")" -ge "$2" ]; }  # line, how many times
 active_is() { [ "$(serial | grep '^ACTIVE ' | tail -n 1)" = "ACTIVE $1" ]; }
 
 # The text memory, 80 x 25 cells of a character and an attribute byte:
@@ -233,6 +249,24 @@ in_machine 'kill -KILL $(pidof salpo)'
 wait_until 30 in_serial "RC=137" || fail "SIGKILL did not end the lock"
 # The kernel finds no one to ask and puts automatic switching back itself.
 switches "after SIGKILL"
+
+# Killed outright, and locked again before any switch: the new lock finds
+# the dead one's mode, takes it over and holds.
+start_lock fourth
+in_machine 'kill -KILL $(pidof salpo)'
+wait_until 30 in_serial_times "RC=137" 2 || fail "SIGKILL did not end the fourth lock"
+start_lock fifth
+stays_on_tty1 "Alt+F2 on a lock started after SIGKILL" alt-f2
+stays_on_tty1 "Alt+Right on a lock started after SIGKILL" alt-right
+keys a b c ret
+wait_until 30 in_serial_times "RC=0" 2 || fail "the password did not open the fifth lock"
+switches "after the lock that took a killed lock's mode over"
+
+# A live program switches tty1: nothing is locked, and the lock says why.
+in_machine "printf '\\033[H\\033[2J' > /dev/tty1; owned_lock"
+wait_until 60 in_serial "RC=5" || fail "the lock on a console that another program switches did not refuse"
+serial | grep -q '^SALPO: konsolin vaihtoa ohjaa toinen ohjelma' ||
+  fail "the refusal did not say why"
 
 [ "$failed" -eq 0 ] && echo ok || { echo "The serial port's last lines:"; serial | tail -n 15; }
 exit "$failed"
