@@ -9,6 +9,7 @@
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
+#include "platform/textstream.h"
 #include "platform/words.h"
 #include "version.h"
 
@@ -37,13 +38,12 @@ static const char kNoForm[] =
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
+static const char kNotSavedError[] = ", virhe ";  // the system's error number follows
+static const char kOldKept[] = ". Vanha asetus on ennallaan.";
 static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
     "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
-static const char kNowhere[] =
-    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
-    "asetukselle ei ole paikkaa.";
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
@@ -51,12 +51,11 @@ static Answer ReadHidden(Str255& out);
 // Unlike SALPO itself, the companion answers the two options of GNU
 // programs, and the system's own way to ask for help (/?), each alone on
 // the command line, on standard output. The help names the system's
-// program, place and manual.
-static const char* const kHelpAbout[] = {
-    "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen p\x84\x84tteelt\x84 kahdesti",
-    "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
-};
-static const char kVersionLine[] = "salpo-asetus (SALPO) " SALPO_VERSION;
+// program, place and manual, and where it asks from.
+static const char kHelpAsks[] = "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen ";
+static const char kHelpTwice[] = " kahdesti";
+static const char kHelpStores[] = "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon";
+static const char kVersionOf[] = " (SALPO) " SALPO_VERSION;  // after the companion's own name
 
 // True when the command line is exactly the one word.
 static bool OnlyWord(const char* option) {
@@ -69,7 +68,8 @@ static void AnswerOption() {
   if (OnlyWord("--help") || OnlyWord("/?")) {
     const SettingNames& n = kSettingNames;
     SayJoined(1, "K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
-    for (const char* line : kHelpAbout) Say(1, line);
+    SayJoined(1, kHelpAsks, kAskedFrom, kHelpTwice);
+    Say(1, kHelpStores);
     SayJoined(1, n.ownPlace, ".");
     Say(1, "");
     Str255 option;
@@ -84,7 +84,7 @@ static void AnswerOption() {
     EndProgram(0);
   }
   if (OnlyWord("--version")) {
-    Say(1, kVersionLine);
+    SayJoined(1, kCompanionName, kVersionOf);
     EndProgram(0);
   }
 }
@@ -131,9 +131,18 @@ int main(int argc, char** argv) {
   Wipe(&Second, sizeof Second);
   if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
-  if (StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where) != 0) {
-    if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
-    Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
+  const int err = StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where);
+  if (err != 0) {
+    if (Where.len == 0) Fail(kExitNotSaved, kSalpoSettingTexts.nowhere);
+    char number[24];
+    number[FormatWhole(static_cast<uint64_t>(err), number)] = 0;
+    Str255 line;
+    StrAssignText(line, kNotSaved);
+    StrAppendStr(line, Where);
+    StrAppendText(line, kNotSavedError);
+    StrAppendText(line, number);
+    StrAppendText(line, kOldKept);
+    Fail(kExitNotSaved, "", line.text, line.len);
   }
   // What was written is judged by SALPO's own rules, as SALPO will read it.
   const bool loaded = LoadPasswordSetting();

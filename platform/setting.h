@@ -84,4 +84,7 @@ struct SettingTexts {
   // mendOther, the general advice, fits.
   const char* mend[kSettingStates];
   const char* mendOther;
+  // The companion's line when no place for the user's own setting could be
+  // named at all.
+  const char* nowhere;
 };
