@@ -8,7 +8,8 @@
 #   own file's name: KATSAUS shows it, SALPO uses the setting beside itself
 #   and SALPOAS writes there, whatever the current folder holds;
 # - under DOS 2.11, which records no program name, SALPO and SALPOAS refuse
-#   rather than take a setting from the current folder.
+#   rather than take a setting from the current folder;
+# - and every line they say fits 79 columns.
 . "$(dirname "$0")/common.sh"
 mkdir -p "$tmp/TYO"
 cp "$bin/SALPO.EXE" "$bin/SALPOAS.EXE" "$bin/KATSAUS.EXE" "$bin/SALASANA" "$tmp/TYO/"
@@ -109,4 +110,10 @@ screen DOS2.BIN | grep -q 'SALPO: ohjelman omaa hakemistoa ei tiedetä, joten as
   fail "DOS 2.11: SALPO did not say why: $(screen DOS2.BIN | head -4)"
 screen DOS2.BIN | grep -q 'Salasanaa ei voitu tallentaa: ohjelman omaa hakemistoa ei tiedetä' ||
   fail "DOS 2.11: SALPOAS did not say why: $(screen DOS2.BIN | head -8)"
+# Every line said stays within 79 columns, broken between words: no row
+# of the screen is filled to its 80th.
+for dump in F1.BIN DOS2.BIN; do
+  LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$dump" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' |
+    LC_ALL=C fold -w 80 | LC_ALL=C grep -q '[^ ]$' && fail "$dump: a line fills all 80 columns"
+done
 finish
