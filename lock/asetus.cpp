@@ -27,10 +27,6 @@ static Str255 Where;          // the setting's file
 
 static const char kAskNew[] = "Uusi salasana SALPOlle: ";
 static const char kAskAgain[] = "Sama salasana uudelleen: ";
-static const char kNoTerminal[] =
-    "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
-static const char kInBackground[] =
-    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -98,8 +94,8 @@ int main(int argc, char** argv) {
   KeepSecret(&Second, sizeof Second);
   KeepSecret(&Normalised, sizeof Normalised);
   const ConsoleTake take = BreakKeyOff();
-  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
-  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
+  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kCompanionInBackground);
+  if (take != kConsoleTaken) Fail(kExitNoTerminal, kCompanionNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
   // refused whole and both questions asked again: storing the rest of it

@@ -11,6 +11,9 @@
 extern const SettingTexts kSalpoSettingTexts;
 extern const char kCompanionName[];  // the companion's own name, in its version line
 extern const char kAskedFrom[];      // where it asks the password from, in its help
+// Why the companion could ask nothing: no terminal, or run in the
+// background ("" where the console is always the program's).
+extern const char kCompanionNoTerminal[], kCompanionInBackground[];
 
 // What every system may find wrong with a setting.
 extern const char kSettingProgram[], kSettingAgain[], kMendRemove[], kMendOther[];

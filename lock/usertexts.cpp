@@ -5,6 +5,10 @@
 
 const char kCompanionName[] = "salpo-asetus";
 const char kAskedFrom[] = "p\x84\x84tteelt\x84";
+const char kCompanionNoTerminal[] =
+    "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
+const char kCompanionInBackground[] =
+    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 
 static const char kMendFolder[] =
     "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";

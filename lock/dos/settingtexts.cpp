@@ -6,6 +6,9 @@
 
 const char kCompanionName[] = "SALPOAS";
 const char kAskedFrom[] = "n\x84pp\x84imist\x94lt\x84";
+// A PC always has its screen and keyboard, and runs one program.
+const char kCompanionNoTerminal[] = "";
+const char kCompanionInBackground[] = "";
 
 const SettingTexts kSalpoSettingTexts = {
     "# SALPO: salasanan tiiviste (SALPOAS)\n",

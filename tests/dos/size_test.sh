@@ -22,7 +22,7 @@ SALPO 20 37 SALPO
 SALPOAS 20 39 SALPOAS
 LIST
 for name in SALPO.EXE SALPOAS.EXE; do
-  words=$(LC_ALL=C grep -aoE $'salpo-asetus|XDG|chmod|root|ryhm|symbolinen|toiselle k|kotihakemisto|p\x84\x84tteelt' "$bin/$name" | sort -u | paste -sd, || true)
+  words=$(LC_ALL=C grep -aoiE $'salpo-asetus|XDG|chmod|root|ryhm|symbolinen|toiselle k|kotihakemisto|p\x84\x84tteelt' "$bin/$name" | sort -u | paste -sd, || true)
   [ -z "$words" ] || fail "$name carries words DOS never shows: $words"
 done
 finish
