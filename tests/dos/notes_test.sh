@@ -48,7 +48,7 @@ for said in 'KATSAUS > RAPORTTI.TXT' 'LASU < RAPORTTI.TXT > PRN' 'DOSBoxin komen
   'Wayland ei mitään (SALPO kieltäytyy)' 'ssh, tmux, screen vain se pääte tai istunto' \
   'Windows vain se konsoli-ikkuna' 'Ctrl-Alt-Del käynnistää PC:n uudelleen' \
   'vain 40 ensimmäistä merkkiä' 'myös askelpalautin' 'SALPOASissa askelpalautin pyyhkii' \
-  'SALPO /? lukitsee mikron salasanalla "/?"' '(paluuarvo 4)' 'sydänmerkki, ja LASU lukee edelleen' \
+  'SALPO /? lukitsee mikron salasanalla "/?"' '(paluuarvo 4)' 'sydänmerkki, ja LASU lukee edelleen ja vie tulosteeseen merkin 3' \
   'KATSAUS 0 valmis; 255 Ctrl-C' 'LASU 0 valmis; 255 Ctrl-C' 'SALPO 0 oikea salasana' \
   '2 salasanaa ei annettu' '4 komentorivillä oli useampi kuin yksi sana' 'SALPOAS 0 salasana tallennettiin' \
   '5 tallennus epäonnistui' '6 tallennettiin' '254 suoritin on vanhempi kuin 386'; do
