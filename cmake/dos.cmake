@@ -20,10 +20,14 @@ set(_dos_flags "--target=i386-unknown-none-elf -m16 -march=i386 -ffreestanding -
 -isystem ${_dos_dir}/include -isystem ${_clang_resources}/include")
 set(CMAKE_C_FLAGS_INIT "${_dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_dos_flags}")
-# Size first: the code, the data and the stack share 64 KiB.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO_INIT "-Os")
-set(CMAKE_CXX_FLAGS_DEBUG_INIT "-Os")
+# Size first: the code, the data and the stack share 64 KiB. CMake appends
+# its own -O3 (or -O2, -O0) to a configuration's *_INIT flags, after these,
+# so each configuration's flags are set whole, as the cache's first value.
+foreach(_lang C CXX)
+  foreach(_config RELEASE RELWITHDEBINFO MINSIZEREL DEBUG)
+    set(CMAKE_${_lang}_FLAGS_${_config} "-Os" CACHE STRING "DOS: size first, in every configuration" FORCE)
+  endforeach()
+endforeach()
 
 # The linker writes the .EXE itself: the script puts the MZ header first.
 set(CMAKE_CXX_LINK_EXECUTABLE

@@ -9,6 +9,7 @@
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
+#include "platform/textstream.h"
 #include "platform/words.h"
 #include "version.h"
 
@@ -26,12 +27,6 @@ static Str255 Where;          // the setting's file
 
 static const char kAskNew[] = "Uusi salasana SALPOlle: ";
 static const char kAskAgain[] = "Sama salasana uudelleen: ";
-static const char kNoTerminal[] =
-    "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
-static const char kInBackground[] =
-    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
-static const char kSwitchedElsewhere[] =
-    "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -39,30 +34,22 @@ static const char kNoForm[] =
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
-// Why the setting could not be written, by error number: said after its
-// file's name (0x84 is a-umlaut).
+static const char kNotSavedError[] = ", virhe ";  // the error's number and name follow
+static const char kOldKept[] = ". Vanha asetus on ennallaan.";
+// A link or folder that another user may have laid is refused before
+// anything is written; said after the file's name (0x84 is a-umlaut).
 struct SaveCause {
   int err;
   const char* text;
 };
 static const SaveCause kSaveCauses[] = {
-    {kErrAccessDenied, ": p\x84\x84sy estetty."},
-    {kErrDiskFull, ": levy on t\x84ynn\x84."},
-    {kErrWriteProtected, ": levy on kirjoitussuojattu."},
-    {kErrNotReady, ": laite ei ole valmis."},
-    {kErrWriteFault, ": kirjoitusvirhe laitteessa."},
-    {kErrReadFault, ": lukuvirhe laitteessa."},
     {kErrForeignLink, ": se on linkki, jonka toinen k\x84ytt\x84j\x84 on voinut tehd\x84."},
     {kErrSharedFolder, ": sen kansioon voivat kirjoittaa muutkin."},
 };
-static const char kOtherCause[] = ": j\x84rjestelm\x84 ei sallinut tallennusta.";
 static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
     "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
-static const char kNowhere[] =
-    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
-    "asetukselle ei ole paikkaa.";
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
@@ -70,12 +57,11 @@ static Answer ReadHidden(Str255& out);
 // Unlike SALPO itself, the companion answers the two options of GNU
 // programs, and the system's own way to ask for help (/?), each alone on
 // the command line, on standard output. The help names the system's
-// program, place and manual.
-static const char* const kHelpAbout[] = {
-    "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen p\x84\x84tteelt\x84 kahdesti",
-    "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon",
-};
-static const char kVersionLine[] = "salpo-asetus (SALPO) " SALPO_VERSION;
+// program, place and manual, and where it asks from.
+static const char kHelpAsks[] = "Asettaa oman salasanan ohjelmalle SALPO: kysyy sen ";
+static const char kHelpTwice[] = " kahdesti";
+static const char kHelpStores[] = "n\x84ytt\x84m\x84tt\x84 ja tallentaa sen tiivisteen tiedostoon";
+static const char kVersionOf[] = " (SALPO) " SALPO_VERSION;  // after the companion's own name
 
 // True when the command line is exactly the one word.
 static bool OnlyWord(const char* option) {
@@ -88,7 +74,8 @@ static void AnswerOption() {
   if (OnlyWord("--help") || OnlyWord("/?")) {
     const SettingNames& n = kSettingNames;
     SayJoined(1, "K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
-    for (const char* line : kHelpAbout) Say(1, line);
+    SayJoined(1, kHelpAsks, kAskedFrom, kHelpTwice);
+    Say(1, kHelpStores);
     SayJoined(1, n.ownPlace, ".");
     Say(1, "");
     Str255 option;
@@ -103,7 +90,7 @@ static void AnswerOption() {
     EndProgram(0);
   }
   if (OnlyWord("--version")) {
-    Say(1, kVersionLine);
+    SayJoined(1, kCompanionName, kVersionOf);
     EndProgram(0);
   }
 }
@@ -117,9 +104,9 @@ int main(int argc, char** argv) {
   KeepSecret(&Second, sizeof Second);
   KeepSecret(&Normalised, sizeof Normalised);
   const ConsoleTake take = BreakKeyOff();
-  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
-  if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kSwitchedElsewhere);
-  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
+  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kCompanionInBackground);
+  if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kCompanionSwitchedElsewhere);
+  if (take != kConsoleTaken) Fail(kExitNoTerminal, kCompanionNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
   // refused whole and both questions asked again: storing the rest of it
@@ -153,14 +140,24 @@ int main(int argc, char** argv) {
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   const int err = StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where);
   if (err != 0) {
-    if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
-    const char* cause = kOtherCause;
-    for (const SaveCause& c : kSaveCauses)
-      if (c.err == err) cause = c.text;
+    if (Where.len == 0) Fail(kExitNotSaved, kSalpoSettingTexts.nowhere);
     Str255 line;
     StrAssignText(line, kNotSaved);
     StrAppendStr(line, Where);
-    StrAppendText(line, cause);
+    const char* cause = nullptr;
+    for (const SaveCause& c : kSaveCauses)
+      if (c.err == err) cause = c.text;
+    if (cause != nullptr) {
+      StrAppendText(line, cause);
+    } else {
+      char number[24];
+      number[FormatWhole(static_cast<uint64_t>(err), number)] = 0;
+      StrAppendText(line, kNotSavedError);
+      StrAppendText(line, number);
+      StrAppendText(line, ": ");
+      StrAppendText(line, ErrorName(err));
+      StrAppendText(line, kOldKept);
+    }
     Fail(kExitNotSaved, "", line.text, line.len);
   }
   // What was written is judged by SALPO's own rules, as SALPO will read it.

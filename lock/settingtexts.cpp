@@ -1,73 +1,18 @@
-// What SALPO and SALPO-ASETUS say of the password setting, and the first
-// line of the file SALPO-ASETUS writes.
+// What SALPO and SALPO-ASETUS say of the password setting on every system;
+// the system's own table (lock/settingtexts.h) puts them in their places.
 #include "lock/settingtexts.h"
 
-static const char kMendFolder[] =
-    "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
-static const char kMendFile[] =
-    "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
-static const char kMendOwner[] =
-    "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
-    "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
-    "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
-static const char kMendRemove[] = "Korjaus: poista tai korjaa ";
-static const char kMendReadable[] = "Korjaus: poista muilta lukuoikeus, esimerkiksi chmod 600 ";
-static const char kMendAcl[] = "Korjaus: poista k\x84ytt\x94oikeuslista, esimerkiksi setfacl -b ";
+const char kSettingProgram[] = "SALPO: ";
+const char kSettingAgain[] = "Aseta salasana sitten uudelleen ohjelmalla ";
+const char kMendRemove[] = "Korjaus: poista tai korjaa ";
+const char kMendOther[] = "Korjaus: tarkista ";
 
-const SettingTexts kSalpoSettingTexts = {
-    "# SALPO: salasanan tiiviste (salpo-asetus)\n",
-    "Asetuskansioon saivat kirjoittaa muutkin; nyt siihen saa kirjoittaa vain omistaja.",
-    "SALPO: ",
-    "Aseta salasana sitten uudelleen ohjelmalla ",
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n.",
-        "SALPO: asetusta ei voi lukea: ",
-        "SALPO: asetus ei ole tavallinen tiedosto: ",
-        "SALPO: asetuksen symbolinen linkki ei johda mihink\x84\x84n: ",
-        "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-        "SALPO: muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: ",
-        "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-        "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
-        "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
-        "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
-        " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
-        "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
-        "SALPO: asetustiedostossa on tavu 0: ",
-        "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ",
-        "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ",
-        "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
-        "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-        "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-        "SALPO: muutkin kuin omistaja voivat lukea asetustiedoston: ",
-        "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
-        "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
-    },
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        nullptr,  // kSettingPastLast
-        nullptr,  // kSettingUnreadable
-        kMendRemove,  // kSettingNotFile
-        kMendRemove,  // kSettingLinkNowhere
-        kMendOwner,  // kSettingNotOwned
-        kMendFile,  // kSettingWritable
-        kMendOwner,  // kSettingFolderNotOwned
-        kMendFolder,  // kSettingFolderWritable
-        kMendRemove,  // kSettingNotFolder
-        nullptr,  // kSettingNoHome
-        nullptr,  // kSettingNoConfigFolder
-        nullptr,  // kSettingTooBig
-        nullptr,  // kSettingZeroByte
-        nullptr,  // kSettingNoHash
-        nullptr,  // kSettingBadHash
-        nullptr,  // kSettingTwoHashes
-        kMendFile,  // kSettingGroupWritable
-        kMendFolder,  // kSettingFolderGroupWritable
-        kMendReadable,  // kSettingReadable
-        kMendAcl,  // kSettingAclWritable
-        kMendRemove,  // kSettingForeignLink
-    },
-    "Korjaus: tarkista ",
-};
+const char kFaultNowhere[] = "SALPO: asetusta ei l\x94ytynyt mist\x84\x84n.";
+const char kFaultUnreadable[] = "SALPO: asetusta ei voi lukea: ";
+const char kFaultNotFile[] = "SALPO: asetus ei ole tavallinen tiedosto: ";
+const char kFaultTooBig[] = "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ";
+const char kFaultZeroByte[] = "SALPO: asetustiedostossa on tavu 0: ";
+const char kFaultNoHash[] = "SALPO: asetustiedostossa ei ole salasanan tiivistett\x84: ";
+const char kFaultBadHash[] =
+    "SALPO: asetustiedoston tiiviste ei ole kokonainen tai sen menetelm\x84\x84 ei tunneta: ";
+const char kFaultTwoHashes[] = "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ";

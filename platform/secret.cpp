@@ -4,15 +4,20 @@
 
 #include <cstring>
 
+#include "platform/system.h"
+
 static void* (*volatile const Clear)(void*, int, size_t) = memset;
 
 struct Secret {
   void* bytes;
   int n;
 };
-constexpr int kMostSecrets = 12;  // more than the programs and backends note
+constexpr int kMostSecrets = 16;  // more than the programs and backends note
 static Secret Secrets[kMostSecrets];
 static volatile int SecretCount = 0;
+
+static const char kSecretsFull[] =
+    "Ohjelmavirhe: salaisuuksille varattu luettelo on t\x84ynn\x84; ohjelma lopetettiin.";
 
 void Wipe(void* bytes, int n) {
   if (n > 0) Clear(bytes, 0, static_cast<size_t>(n));
@@ -21,10 +26,15 @@ void Wipe(void* bytes, int n) {
 void KeepSecret(void* bytes, int n) {
   for (int i = 0; i < SecretCount; i++)
     if (Secrets[i].bytes == bytes) return;
-  if (SecretCount == kMostSecrets) return;
+  if (SecretCount == kMostSecrets) {
+    Wipe(bytes, n);
+    Fail(kExitSecretsFull, kSecretsFull);
+  }
   Secrets[SecretCount] = {bytes, n};
   SecretCount = SecretCount + 1;  // noted whole before a signal can see it
 }
+
+bool SecretsNoted() { return SecretCount > 0; }
 
 void WipeSecrets() {
   for (int i = 0; i < SecretCount; i++) Wipe(Secrets[i].bytes, Secrets[i].n);

@@ -185,6 +185,6 @@ int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, 
   bool tightened = false;
   const int err = SysReplaceSetting(file, len, where, &tightened);
   Wipe(file, sizeof file);
-  if (tightened) Say(1, texts.tightened);
+  if (tightened && texts.tightened != nullptr) Say(1, texts.tightened);
   return err;
 }

@@ -76,7 +76,7 @@ enum SettingState : uint8_t {
 // The core puts them together with the names of places and programs.
 struct SettingTexts {
   const char* header;     // the written file's first line, ending in LF
-  const char* tightened;  // the folder was open to others' writing and no longer is
+  const char* tightened;  // the folder was open to others' writing and no longer is (null: never)
   const char* program;    // the program's name, before the variable's in a fault line
   const char* again;      // to set the password again, the companion's name following
   // Why no setting was found, for each state (null: nothing to say); the
@@ -87,4 +87,7 @@ struct SettingTexts {
   // mendOther, the general advice, fits.
   const char* mend[kSettingStates];
   const char* mendOther;
+  // The companion's line when no place for the user's own setting could be
+  // named at all.
+  const char* nowhere;
 };

@@ -57,7 +57,9 @@ void TakeOverBreaks(BreakKey breakKey);
 
 // A line for a person on a standard handle (2 for standard error): the code
 // page 437 text, then the more bytes, in the system's character set and with
-// its own line end, in one request. A failure is not reported: there is
+// its own line end, each shown line in one request. A line longer than 79
+// characters is shown as several, broken between words, so that an
+// 80-column screen never breaks a word. A failure is not reported: there is
 // nowhere left to report it.
 void Say(int handle, const char* text, const uint8_t* more = nullptr, int moreLength = 0);
 // The texts joined into one line for a person, said on the handle.

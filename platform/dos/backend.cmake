@@ -15,6 +15,8 @@ set(BACKEND_HASH_LIBRARY)
 set(BACKEND_SETTING lock/dos/SALASANA)
 set(BACKEND_SETTING_IN_BUILD SALASANA)
 set(BACKEND_SETTING_INSTALLED .)
+# The lock's words for a system without owners, groups and home folders.
+set(BACKEND_LOCK_TEXTS dos/settingtexts.cpp)
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
 # Nothing to link statically: the linker script makes each .EXE whole.

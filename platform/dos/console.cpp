@@ -43,7 +43,30 @@ ConsoleTake BreakKeyOff() {
   return kConsoleTaken;  // a PC always has its screen and keyboard, and one program
 }
 
-void ConsoleEnd() { GiveBackVectors(); }
+// The BIOS keeps each key read in its ring buffer (0040:001A head, 001C
+// tail, from the word at 0040:0080 to that at 0040:0082) until a later key
+// takes its place, and the ring outlives the program: every word of it but
+// the keys still waiting is cleared, with interrupts off meanwhile.
+static void WipeKeyRing() {
+  asm volatile("pushf\n\tcli" : : : "memory");
+  const uint16_t start = FarWord(kBiosData, 0x80), end = FarWord(kBiosData, 0x82);
+  if (start < end && end - start <= 256 && (end - start) % 2 == 0) {
+    const int slots = (end - start) / 2;
+    const uint16_t head = FarWord(kBiosData, 0x1A), tail = FarWord(kBiosData, 0x1C);
+    const int waiting = ((tail - head) / 2 + slots) % slots;
+    uint16_t at = tail;
+    for (int i = waiting; i < slots; i++) {
+      FarPutWord(kBiosData, at, 0);
+      at = static_cast<uint16_t>(at + 2 >= end ? start : at + 2);
+    }
+  }
+  asm volatile("popf" : : : "memory", "cc");
+}
+
+void ConsoleEnd() {
+  WipeKeyRing();
+  GiveBackVectors();
+}
 
 static void ShowCursor() {
   DosRegs r = {0x0200, static_cast<uint16_t>(Page() << 8), 0,
@@ -114,8 +137,9 @@ static void GiveUpSlice() {
 bool ScreenLost() { return false; }
 
 // The BIOS buffer holds at most 15 keys, too few for a flood, and keys put
-// there ahead are the user's own: they are kept. Any program may read all
-// of a PC's memory, so only the console's own copy is wiped.
+// there ahead are the user's own: they are kept. The keys read stay in the
+// BIOS's ring until the console ends (WipeKeyRing); the console's own copy
+// goes here.
 void DropTypedKeys() {
   Wipe(&SecondValue, 1);
   SecondPending = false;

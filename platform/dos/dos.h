@@ -51,8 +51,10 @@ inline uint16_t OwnSegment() {
 
 // The segment of the program segment prefix, kept by the start-up.
 extern "C" uint16_t DosPsp;
-// The first byte above the stack, placed by the linker.
+// The first byte above the stack and the stack's bottom (the end of the
+// zeroed data), placed by the linker.
 extern "C" char __stack_top[];
+extern "C" char __bss_end[];
 
 // The BIOS data area.
 constexpr uint16_t kBiosData = 0x0040;

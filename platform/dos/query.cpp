@@ -157,14 +157,16 @@ bool SysScreenSize(int* columns, int* rows) {
   return true;
 }
 
-// Past the entries and the empty one, past the count: the program's name
-// (DOS 3.0 on).
+// Past the entries and the empty one, past the count (1, the name's): the
+// program's name (DOS 3.0 on). A block without entries holds two zero bytes
+// before the count, not one.
 void ProgramPath(SysPath& out) {
   out.len = 0;
   if ((GetDosVersion() & 0xFF) < 3) return;
   const uint16_t seg = EnvSegment();
   uint16_t off = 0;
   while (FarByte(seg, off) != 0 && off < 0x8000) off = TakeText(seg, off, nullptr, 0, nullptr);
+  if (off == 0 && FarWord(seg, 1) != 1 && FarByte(seg, 1) == 0 && FarWord(seg, 2) == 1) off = 1;
   int n = 0;
   static uint8_t name[255];
   TakeText(seg, static_cast<uint16_t>(off + 3), name, sizeof name, &n);

@@ -1,11 +1,13 @@
 // The screen lock's password setting on DOS: the places, the file, and the
 // hash, a salted PBKDF2-SHA256 hash that this backend computes itself
 // (platform/dos/sha256.cpp), in the same line form as on Windows. The
-// places, both beside the program, in order:
+// places, all beside the program, in order:
 //   SALASANA.OMA, the user's own (written by SALPOAS)
+//   SALASANA.VAN, the user's old one while SALPOAS puts a new one in place
 //   SALASANA, the shipped one
 // DOS keeps no owners: whoever can reach the program's folder can change
-// them.
+// them. When the program's folder is unknown, no place is: a setting is
+// never taken from the current folder.
 #include "platform/setting.h"
 
 #include "platform/backend.h"
@@ -18,6 +20,8 @@
 static const char kOwnFile[] = "SALASANA.OMA";
 static const char kShippedFile[] = "SALASANA";
 static const char kNewFile[] = "SALASANA.UUS";
+static const char kOldFile[] = "SALASANA.VAN";
+static const char* const kPlaces[] = {kOwnFile, kOldFile, kShippedFile};
 // Rounds of a new setting: a round costs two SHA-256 compressions, about
 // 3.6 ms on the 386 that DOSBox emulates at its default speed (cycles=auto),
 // so a check takes about 0.75 s there and stays under a second.
@@ -28,9 +32,10 @@ const SettingNames kSettingNames = {"SALPOAS", "/?", "SALASANA.OMA ohjelman omaa
 
 static uint16_t File = 0xFFFF;  // the setting opened by SysOpenSetting
 
-// The file's name beside the program: the directory of the name DOS started
-// it under (the current directory before DOS 3.0, which records no name).
-static void BesideProgram(const char* file, Str255& out) {
+// The file's name beside the program, NUL-ended in dosName as well: the
+// directory of the name DOS started it under. False when that is unknown
+// (DOS before 3.0 records no name), and out is then empty.
+static bool BesideProgram(const char* file, Str255& out, char* dosName) {
   static SysPath program;
   ProgramPath(program);
   StrClear(out);
@@ -39,18 +44,30 @@ static void BesideProgram(const char* file, Str255& out) {
   while (cut > 0 && out.text[cut - 1] != '\\' && out.text[cut - 1] != ':') cut--;
   out.len = static_cast<uint8_t>(cut);
   StrAppendText(out, file);
+  if (cut > 0 && AsDosName(out, dosName, 256)) return true;
+  StrClear(out);
+  return false;
 }
 
-static void Close(uint16_t handle) {
+// int 21h 3Eh, 41h and 56h, each 0 or DOS's error. Closing a file DOS
+// writes out what it still holds.
+static int Close(uint16_t handle) {
   DosRegs r = {0x3E00, handle, 0, 0, 0, 0};
-  Int21(r);
+  return Int21(r) ? r.ax : 0;
+}
+static int Delete(const char* name) {
+  DosRegs r = {0x4100, 0, 0, Near(name), 0, 0};
+  return Int21(r) ? r.ax : 0;
+}
+static int Rename(const char* from, const char* to) {
+  DosRegs r = {0x5600, 0, 0, Near(from), 0, Near(to)};
+  return Int21(r) ? r.ax : 0;
 }
 
 SettingState SysOpenSetting(int k, Str255& where) {
-  if (k > 1) return kSettingPastLast;
-  BesideProgram(k == 0 ? kOwnFile : kShippedFile, where);
+  if (k >= static_cast<int>(sizeof kPlaces / sizeof kPlaces[0])) return kSettingPastLast;
   char name[256];
-  if (!AsDosName(where, name, 256)) return kSettingUnreadable;
+  if (!BesideProgram(kPlaces[k], where, name)) return kSettingNoHome;
   DosRegs r = {0x3D00, 0, 0, Near(name), 0, 0};
   if (Int21(r)) return r.ax == 2 || r.ax == 3 ? kSettingAbsent : kSettingUnreadable;
   File = r.ax;
@@ -76,38 +93,58 @@ void SysCloseSetting() {
   File = 0xFFFF;
 }
 
+// DOS renames onto no existing name, so the old setting cannot simply be
+// replaced. The new one is written whole and closed (DOS writes it out on
+// closing) as SALASANA.UUS; the old one becomes SALASANA.VAN, which SALPO
+// reads while SALASANA.OMA is missing, and only then does SALASANA.UUS
+// become SALASANA.OMA. Whatever fails, or wherever the PC is switched off,
+// either SALASANA.OMA or SALASANA.VAN holds a setting of the user's, never
+// neither: the shipped password never takes over.
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
-  Str255 temp;
-  char name[256], tempName[256];
+  Str255 temp, old;
+  char name[256], tempName[256], oldName[256];
   *tightened = false;
-  BesideProgram(kOwnFile, where);
-  BesideProgram(kNewFile, temp);
-  if (!AsDosName(where, name, 256) || !AsDosName(temp, tempName, 256)) return DosError(3);
+  if (!BesideProgram(kOwnFile, where, name) || !BesideProgram(kNewFile, temp, tempName) ||
+      !BesideProgram(kOldFile, old, oldName)) {
+    StrClear(where);
+    return DosError(3);
+  }
   uint8_t lines[512];
   const int crlf = WithCrLf(text, n, lines, sizeof lines);
   if (crlf < 0) return kErrGeneral;
   const uint16_t size = static_cast<uint16_t>(crlf);
-  // The new file is written whole and closed (DOS writes it out on closing)
-  // before the old one goes; DOS renames onto no existing name, so the old
-  // is deleted first.
   DosRegs r = {0x3C00, 0, 0, Near(tempName), 0, 0};
   if (Int21(r)) return DosError(r.ax);
   const uint16_t f = r.ax;
   r = {0x4000, f, size, Near(lines), 0, 0};
   const bool failed = Int21(r);
   int err = failed ? DosError(r.ax) : r.ax < size ? kErrDiskFull : 0;
-  Close(f);
+  const int closed = Close(f);
+  if (err == 0 && closed != 0) err = DosError(static_cast<uint16_t>(closed));
+  // A SALASANA.VAN beside a SALASANA.OMA is left from an earlier save and
+  // goes; with no SALASANA.OMA (error 2) it is the setting, and stays.
+  bool moved = false;
   if (err == 0) {
-    r = {0x4100, 0, 0, Near(name), 0, 0};
-    if (Int21(r) && r.ax != 2) err = DosError(r.ax);
+    const int e = Rename(name, oldName);
+    if (e == 5) {  // SALASANA.VAN may be in the way
+      const int d = Delete(oldName);
+      err = d == 0 ? Rename(name, oldName) : d == 2 ? e : d;
+    } else {
+      err = e == 2 ? 0 : e;
+    }
+    moved = e != 2 && err == 0;
+    if (err != 0) err = DosError(static_cast<uint16_t>(err));
   }
   if (err == 0) {
-    r = {0x5600, 0, 0, Near(tempName), 0, Near(name)};
-    if (!Int21(r)) return 0;
-    err = DosError(r.ax);
+    const int e = Rename(tempName, name);
+    if (e == 0) {
+      Delete(oldName);
+      return 0;
+    }
+    err = DosError(static_cast<uint16_t>(e));
+    if (moved) Rename(oldName, name);
   }
-  r = {0x4100, 0, 0, Near(tempName), 0, 0};
-  Int21(r);
+  Delete(tempName);
   return err;
 }
 

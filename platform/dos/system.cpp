@@ -12,11 +12,22 @@ void SetProgramStart(int, char**) {}  // DOS keeps all of it in the PSP
 
 void GuardMemory() {}  // one program runs at a time, and nothing dumps it
 
+// The command tail at offset 80h of the PSP: its length, then the bytes up
+// to the CR that DOS puts after them; the core splits it into words. The
+// copy here is a secret: it may hold the lock's password.
+static uint8_t Tail[127];
+static int TailLength = -1;
+
 void HideCommandLine() {
-  // The command tail in the PSP, blanked: a memory viewer or a program
-  // started later from this one sees no password.
-  const int n = FarByte(DosPsp, 0x80);
-  for (int i = 0; i < n && i < 126; i++) FarPutByte(DosPsp, static_cast<uint16_t>(0x81 + i), ' ');
+  // Every copy of the tail DOS left in the PSP: the tail and its length at
+  // 80h, and its first two words, which DOS parsed into the file control
+  // blocks at 5Ch and 6Ch. They go, and the backend's own copy is wiped:
+  // the PSP outlives the program in freed memory, where a memory viewer or
+  // the next program finds it.
+  for (uint16_t off = 0x5C; off < 0x100; off++) FarPutByte(DosPsp, off, 0);
+  FarPutByte(DosPsp, 0x81, 13);
+  Wipe(Tail, sizeof Tail);
+  TailLength = 0;
 }
 
 int DosError(uint16_t code) {
@@ -64,13 +75,9 @@ int SysRead(int handle, uint8_t, uint8_t* bytes, int n, int* got) {
   return 0;
 }
 
-// The command tail at offset 80h of the PSP: its length, then the bytes up
-// to the CR that DOS puts after them; the core splits it into words.
-static uint8_t Tail[127];
-static int TailLength = -1;
-
 static void ReadTail() {
   if (TailLength >= 0) return;
+  KeepSecret(Tail, sizeof Tail);
   int n = FarByte(DosPsp, 0x80);
   if (n > 126) n = 126;
   for (int i = 0; i < n; i++) Tail[i] = FarByte(DosPsp, static_cast<uint16_t>(0x81 + i));
@@ -126,8 +133,21 @@ void TakeOverBreaks(BreakKey breakKey) {
 void EndProgram(int code) {
   WipeSecrets();
   GiveBackVectors();
-  DosRegs r = {static_cast<uint16_t>(0x4C00 | (code & 0xFF)), 0, 0, 0, 0, 0};
-  Int21(r);
+  const uint16_t end = static_cast<uint16_t>(0x4C00 | (code & 0xFF));
+  if (!SecretsNoted()) {
+    DosRegs r = {end, 0, 0, 0, 0, 0};
+    Int21(r);
+  }
+  // The stack outlives the program in freed memory, with what its calls
+  // left there: copies of keys, of the word and of its normalised form
+  // among it, in frames still live as well. The whole of it is cleared, a
+  // double word at a time, and the program ends without another call.
+  const uint32_t bottom = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__bss_end));
+  const uint32_t top = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__stack_top));
+  asm volatile("xorl %%eax, %%eax\n\trep stosl\n\tmovw %%dx, %%ax\n\tint $0x21"
+               :
+               : "D"(bottom), "c"((top - bottom) / 4), "d"(end)
+               : "eax", "memory");
   __builtin_unreachable();
 }
 

@@ -22,6 +22,12 @@
 //   for the benchmarks. V:ddd gives PROGRAM this program's environment
 //   with ddd entries more (E001=x, E002=x, ...), past what DOSBox's shell
 //   has room for.
+// - F:ddd fails the ddd-th (from 1) of PROGRAM's requests that create,
+//   delete or rename a file, or write or close a handle above 4, with DOS's
+//   error 5, as a full or locked disk would: the other requests go through.
+// - D:FILE writes to FILE, once PROGRAM has ended, the BIOS data area's
+//   first 256 bytes and then 72 KB of the memory PROGRAM was given and has
+//   freed, for a search for what it left there.
 // AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
 // 1Bh) changed. Keys go in after the batch file's last look at the
 // keyboard, so that even Ctrl-C reaches the program as a key.
@@ -35,6 +41,7 @@ static char Name[128];
 static char ReadOnly[128];
 static char LogName[128];
 static char TimeName[128];
+static char DumpName[128];
 alignas(16) static uint8_t Environment[8192];  // V:, paragraph-aligned for DOS
 static uint16_t Block[7];  // environment, tail, the two FCBs (far pointers)
 
@@ -167,6 +174,39 @@ CriticalCode: .byte 2
 BreakCheck: .byte 0
 FailWrites: .byte 0
 Old21: .word 0, 0
+    .globl FaultCountdown, FaultOld21
+FaultCountdown: .word 0
+FaultOld21: .word 0, 0
+    .text
+    # F: the FaultCountdown-th request that creates (3Ch), deletes (41h) or
+    # renames (56h) a file, or writes (40h) or closes (3Eh) a handle above
+    # 4, fails with the carry set and error 5; the others go on to DOS.
+    .globl FailNth
+FailNth:
+    cmpb $0x3c, %ah
+    je .LFaultCounts
+    cmpb $0x41, %ah
+    je .LFaultCounts
+    cmpb $0x56, %ah
+    je .LFaultCounts
+    cmpb $0x3e, %ah
+    je .LFaultHandle
+    cmpb $0x40, %ah
+    jne .LFaultPass
+.LFaultHandle:
+    cmpw $5, %bx
+    jb .LFaultPass
+.LFaultCounts:
+    decw %cs:FaultCountdown
+    jnz .LFaultPass
+    push %bp
+    mov %sp, %bp
+    orw $1, 6(%bp)
+    pop %bp
+    movw $5, %ax
+    iret
+.LFaultPass:
+    ljmpw *%cs:FaultOld21
     .bss
     .globl WriteSizes
 WriteSizes: .space 2048
@@ -174,10 +214,31 @@ WriteSizes: .space 2048
 WriteBytes: .space 1024
 )");
 extern "C" void WatchWrites();
+extern "C" void FailNth();
+extern "C" uint16_t FaultCountdown, FaultOld21[2];
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
 extern "C" uint8_t BreakCheck, FailWrites, CriticalCode, WriteBytes[1024];
 extern "C" uint16_t ClearCount, Old10[2];
 extern "C" void WatchVideo();
+
+// D: the BIOS data area's first 256 bytes, then 72 KB from segment seg on,
+// written 4 KB a request with DS at the memory written.
+static void DumpFreed(const char* name, uint16_t seg) {
+  DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name)), 0, 0};
+  if (Int21(c)) return;
+  const uint16_t f = c.ax;
+  for (int part = -1; part < 18; part++) {
+    const uint16_t from = part < 0 ? kBiosData : static_cast<uint16_t>(seg + part * 0x100);
+    const uint16_t size = part < 0 ? 0x100 : 0x1000;
+    uint16_t ax = 0x4000;
+    asm volatile("push %%ds\n\tmov %4, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : "+a"(ax)
+                 : "b"(f), "c"(size), "d"(uint16_t{0}), "r"(from)
+                 : "memory", "cc");
+  }
+  DosRegs cl = {0x3E00, f, 0, 0, 0, 0};
+  Int21(cl);
+}
 
 static uint32_t Vector(uint8_t number) {
   uint16_t off, seg;
@@ -251,6 +312,13 @@ int main(int, char**) {
       int k = 0;
       for (i += 2; i < n && tail[i] != ' '; i++) TimeName[k++] = static_cast<char>(tail[i]);
       TimeName[k] = 0;
+    } else if (i + 1 < n && (tail[i] == 'F' || tail[i] == 'f') && tail[i + 1] == ':') {
+      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++)
+        FaultCountdown = static_cast<uint16_t>(FaultCountdown * 10 + (tail[i] - '0'));
+    } else if (i + 1 < n && (tail[i] == 'D' || tail[i] == 'd') && tail[i + 1] == ':') {
+      int k = 0;
+      for (i += 2; i < n && tail[i] != ' '; i++) DumpName[k++] = static_cast<char>(tail[i]);
+      DumpName[k] = 0;
     } else if (i + 1 < n && (tail[i] == 'W' || tail[i] == 'w') && tail[i + 1] == ':') {
       int k = 0;
       for (i += 2; i < n && tail[i] != ' '; i++) LogName[k++] = static_cast<char>(tail[i]);
@@ -320,10 +388,22 @@ int main(int, char**) {
     r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
     Int21(r);
   }
+  const uint32_t beforeFaults = Vector(0x21);
+  const bool faults = FaultCountdown != 0;
+  if (faults) {
+    FaultOld21[0] = static_cast<uint16_t>(beforeFaults);
+    FaultOld21[1] = static_cast<uint16_t>(beforeFaults >> 16);
+    DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(FailNth)), 0, 0};
+    Int21(r);
+  }
   const uint16_t startTick = FarWord(kBiosData, 0x6C);
   uint16_t code = 0;
   for (int run = 0; run < runs; run++) code = DosExec(Name, Block);
   const uint16_t ticks = static_cast<uint16_t>(FarWord(kBiosData, 0x6C) - startTick);
+  if (faults)
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x2521}), "d"(FaultOld21[0]), "r"(FaultOld21[1]) : "memory");
+  if (DumpName[0] != 0) DumpFreed(DumpName, static_cast<uint16_t>(DosPsp + keep));
   if (watch) {
     asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
                  : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");

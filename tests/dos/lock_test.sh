@@ -6,7 +6,7 @@
 # shipped setting, the setting that SALPOAS writes, and a broken own setting
 # or two words, which lock nothing rather than fall back to the shipped
 # password; an own setting in upper-case hex ending in Ctrl-Z, as copy con
-# leaves it; and SALPOAS's help, which speaks of DOS.
+# leaves it; and SALPOAS's help, version and file header, in DOS's words.
 . "$(dirname "$0")/common.sh"
 mkdir -p "$tmp/TYO"
 cp "$bin/SALPO.EXE" "$bin/SALPOAS.EXE" "$bin/SALASANA" "$tmp/TYO/"
@@ -48,6 +48,7 @@ rc_batch
   printf 'AJA W:UPP.LOG K:1177 K:186F K:2064 K:2166 K:1265 K:316E K:0433 K:1C0D C:\\TYO\\SALPO.EXE\r\n'
   printf 'call RC ctrlzsetting 0 1\r\n'
   printf 'C:\\TYO\\SALPOAS.EXE /? > HELP.OUT\r\n'
+  printf 'C:\\TYO\\SALPOAS.EXE --version > VERSION.OUT\r\n'
   printf 'call RC companionhelp 0 1\r\n'
   printf 'AJA M:07 K:1970 K:0084 K:0084 K:1C0D C:\\TYO\\SALPO.EXE p\204\204\r\n'
   printf 'call RC monochrome 0 1\r\n'
@@ -70,6 +71,13 @@ for line in 'SALPOAS [/? | --version]' 'SALASANA.OMA ohjelman omaan hakemistoon.
   grep -aqF -- "$line" "$tmp/HELP.OUT" || fail "no help line $line: $(cat "$tmp/HELP.OUT")"
 done
 grep -aqE 'XDG|[.]config|man salpo|salpo-asetus' "$tmp/HELP.OUT" && fail "a Linux name in SALPOAS's help"
+# DOS's own words: the keyboard, not a terminal; its own name in its
+# version and in the file it writes.
+grep -aqF $'kysyy sen n\x84pp\x84imist\x94lt\x84 kahdesti' "$tmp/HELP.OUT" || fail "help does not say the keyboard"
+grep -aqF $'p\x84\x84tteelt' "$tmp/HELP.OUT" && fail "help speaks of a terminal"
+[ "$(tr -d '\r' < "$tmp/VERSION.OUT")" = "SALPOAS (SALPO) 1.11" ] || fail "--version: $(cat "$tmp/VERSION.OUT")"
+[ "$(head -1 "$tmp/OMA.TXT" | tr -d '\r')" = "# SALPO: salasanan tiiviste (SALPOAS)" ] ||
+  fail "SALASANA.OMA headed $(head -1 "$tmp/OMA.TXT")"
 [ ! -s "$tmp/SALPO.OUT" ] || fail "SALPO wrote to standard output"
 
 # The screen: 22 rows of 70 characters, the rest blank, every cell in the

@@ -58,6 +58,11 @@ extern const PathProbe FakeProbe;
 
 void ResetFake();
 
+// The texts of the lines said for a person, joined by blanks: a line too
+// long for the screen is said as several, broken at a blank. A line longer
+// than 79 characters is marked "[a line of N]" after it.
+std::string SaidJoined();
+
 // EndProgram throws this in place of ending the test.
 struct FakeExit {
   int code;

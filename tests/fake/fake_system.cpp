@@ -73,6 +73,15 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
   return static_cast<int>(Fake.args[static_cast<size_t>(k)].size());
 }
 
+std::string SaidJoined() {
+  std::string joined;
+  for (const auto& m : Fake.messages) {
+    joined += (joined.empty() ? "" : " ") + m.second;
+    if (m.second.size() > 79) joined += " [a line of " + std::to_string(m.second.size()) + "]";
+  }
+  return joined;
+}
+
 void SysMessage(int handle, const uint8_t* line, int n) {
   Fake.messages.push_back({handle, std::string(reinterpret_cast<const char*>(line),
                                                static_cast<size_t>(n))});

@@ -161,7 +161,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
     EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "BreakKeyOff"}));
     ASSERT_EQ(Fake.messages.size(), 1u);
     EXPECT_EQ(Fake.messages[0].first, 2);
-    EXPECT_EQ(Fake.messages[0].second, c.line);
+    EXPECT_EQ(SaidJoined(), c.line);
   }
 
   // A quoted password with a blank, or any two words, locks nothing rather
@@ -180,9 +180,10 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
   EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "LoadPasswordSetting"}));
-  ASSERT_EQ(Fake.messages.size(), 3u);
-  EXPECT_EQ(Fake.messages[0].second.rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u);
-  EXPECT_EQ(Fake.messages[1].second, "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma");
+  EXPECT_EQ(SaidJoined(),
+            "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei "
+            "lukittu. SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma Anna salasana "
+            "komentorivill\x84 tai aseta oma ohjelmalla asettaja.");
 
   SetUp();
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
@@ -191,7 +192,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   SetUp();  // the fake system's 0xFF is a character that code page 437 lacks
   EXPECT_EQ(Run({"a\xFF" "b"}, "a?b\r"), kExitBadWord);
   EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});
-  ASSERT_EQ(Fake.messages.size(), 1u);
-  EXPECT_EQ(Fake.messages[0].second,
+  EXPECT_EQ(SaidJoined(),
             "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.");
+  EXPECT_EQ(Fake.messages.size(), 2u) << "said on two lines of at most 79";
 }

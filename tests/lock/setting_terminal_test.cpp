@@ -23,6 +23,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/pty.h"
+#include "tests/support/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,10 @@ class SettingTest : public ::testing::Test {
       return -1;
     if (r.output.find(kPrompt) != std::string::npos) r.Type(typed + "\r");
     const int code = r.Ended(5000) ? r.ExitCode() : -1;
-    *said = r.output;
+    *said = Unwrapped(r.output);
+    if (said->find(kPrompt) == std::string::npos) {
+      EXPECT_LE(LongestLine(r.output), 79) << r.output;
+    }
     return code;
   }
   // Each case in a fresh folder: made, then locked with its environment.
@@ -329,7 +333,8 @@ std::string SetPassword(const std::vector<std::string>& env, const std::string& 
   if (!r.Shows("Sama salasana uudelleen: ")) return r.output;
   r.Type(password + "\r");
   *code = r.Ended() ? r.ExitCode() : -1;
-  return r.output;
+  EXPECT_LE(LongestLine(r.output), 79) << r.output;
+  return Unwrapped(r.output);
 }
 
 TEST_F(SettingTest, CompanionMakesItsFoldersPrivate) {

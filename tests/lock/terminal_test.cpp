@@ -25,6 +25,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/pty.h"
+#include "tests/support/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -364,10 +365,13 @@ TEST_F(SalpoTest, WordsThatLockNothing) {
     EXPECT_EQ(t.ExitCode(), 4) << c.why;
     EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why << ": the terminal untouched";
-    // One line for a person in the locale's set; the terminal turns its
-    // plain line feed into CR LF.
+    // One line for a person in the locale's set, on lines of at most 79
+    // characters; the terminal turns each plain line feed into CR LF.
     const std::string nothing = c.charset == utf8 ? "mitään" : "mit\xe4\xe4n";
-    EXPECT_EQ(t.output, "SALPO: " + c.refusal + ", joten " + nothing + " ei lukittu.\r\n") << c.why;
+    EXPECT_EQ(Unwrapped(t.output), "SALPO: " + c.refusal + ", joten " + nothing + " ei lukittu.")
+        << c.why;
+    EXPECT_LE(LongestLine(t.output), 79) << c.why;
+    EXPECT_EQ(t.output.substr(t.output.size() - 2), "\r\n") << c.why;
   }
 }
 

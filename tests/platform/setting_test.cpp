@@ -31,7 +31,7 @@ int Store(const std::string& password, Str255& where) {
 std::string FaultLine() {
   Fake.messages.clear();
   SayPasswordSettingFault(kSalpoSettingTexts);
-  return Fake.messages.empty() ? "" : Fake.messages[0].second;
+  return SaidJoined();
 }
 
 class Setting : public ::testing::Test {
@@ -179,9 +179,8 @@ TEST_F(Setting, MendNamesTheFaultsFileOrFolderAndTheCompanion) {
     FakeSetting.places = {{c.state, "", "/k"}};
     EXPECT_FALSE(LoadPasswordSetting());
     SayPasswordSettingMend(kSalpoSettingTexts);
-    ASSERT_EQ(Fake.messages.size(), 2u) << c.mend;
-    EXPECT_EQ(Fake.messages[0], (std::pair<int, std::string>(2, c.mend)));
-    EXPECT_EQ(Fake.messages[1], (std::pair<int, std::string>(2, again)));
+    EXPECT_EQ(SaidJoined(), std::string(c.mend) + " " + again);
+    for (const auto& m : Fake.messages) EXPECT_EQ(m.first, 2) << c.mend;
   }
   SetUp();
   EXPECT_TRUE(LoadPasswordSetting());
@@ -208,8 +207,8 @@ TEST_F(Setting, StoresTheHeaderAndOneHashLine) {
   FakeSetting.tighten = true;
   FakeSetting.replaceError = kErrDiskFull;
   EXPECT_EQ(Store("X", where), kErrDiskFull);
-  ASSERT_EQ(Fake.messages.size(), 1u);
-  EXPECT_EQ(Fake.messages[0].first, 1) << "the tightening is said on standard output";
+  ASSERT_FALSE(Fake.messages.empty());
+  for (const auto& m : Fake.messages) EXPECT_EQ(m.first, 1) << "the tightening is said on standard output";
 }
 
 // The line routines that the Windows and DOS backends build their hash on,

@@ -178,7 +178,7 @@ wait_for "SALPO: APPDATA nimeää kansion, jota ei ole: X:\\ei\\ole"
 printf 'x' > "$own"
 start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
-wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
+wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
 rm -f "$own"
 

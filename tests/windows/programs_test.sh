@@ -45,7 +45,8 @@ fi
 if [ -x "$bin/salpo.exe" ]; then
   rc=0; "$run" "$bin/salpo.exe" 'a€b' < /dev/null 2> "$tmp/salpo.err" || rc=$?
   [ "$rc" -eq 4 ] || fail "salpo a€b: exit code $rc"
-  grep -aq $'joten mit\x84\x84n ei lukittu\.$' "$tmp/salpo.err" || fail "salpo's message: $(od -c "$tmp/salpo.err" | head -8)"
+  # (said on lines of at most 79 characters, broken between words)
+  tr -d '\r' < "$tmp/salpo.err" | tr '\n' ' ' | grep -aq $'joten mit\x84\x84n ei lukittu\. $' || fail "salpo's message: $(od -c "$tmp/salpo.err" | head -8)"
 fi
 # salpo-asetus.exe answers /? as --help, naming the Windows program, place
 # and readme; no Linux name is left in it.

@@ -1,0 +1,84 @@
+// What SALPO and SALPO-ASETUS say of the password setting on the systems
+// whose files have owners, groups, links and a home folder (POSIX,
+// Windows), and the first line of the file SALPO-ASETUS writes.
+#include "lock/settingtexts.h"
+
+const char kCompanionName[] = "salpo-asetus";
+const char kAskedFrom[] = "p\x84\x84tteelt\x84";
+const char kCompanionNoTerminal[] =
+    "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
+const char kCompanionInBackground[] =
+    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
+const char kCompanionSwitchedElsewhere[] =
+    "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
+
+static const char kMendFolder[] =
+    "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
+static const char kMendFile[] =
+    "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
+static const char kMendOwner[] =
+    "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
+    "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
+    "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
+static const char kMendReadable[] = "Korjaus: poista muilta lukuoikeus, esimerkiksi chmod 600 ";
+static const char kMendAcl[] = "Korjaus: poista k\x84ytt\x94oikeuslista, esimerkiksi setfacl -b ";
+
+const SettingTexts kSalpoSettingTexts = {
+    "# SALPO: salasanan tiiviste (salpo-asetus)\n",
+    "Asetuskansioon saivat kirjoittaa muutkin; nyt siihen saa kirjoittaa vain omistaja.",
+    kSettingProgram,
+    kSettingAgain,
+    {
+        nullptr,  // kSettingOpen
+        nullptr,  // kSettingAbsent
+        kFaultNowhere,  // kSettingPastLast
+        kFaultUnreadable,  // kSettingUnreadable
+        kFaultNotFile,  // kSettingNotFile
+        "SALPO: asetuksen symbolinen linkki ei johda mihink\x84\x84n: ",
+        "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: ",
+        "SALPO: muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: ",
+        "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
+        "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
+        "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
+        "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
+        " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
+        kFaultTooBig,  // kSettingTooBig
+        kFaultZeroByte,  // kSettingZeroByte
+        kFaultNoHash,  // kSettingNoHash
+        kFaultBadHash,  // kSettingBadHash
+        kFaultTwoHashes,  // kSettingTwoHashes
+        "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+        "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+        "SALPO: muutkin kuin omistaja voivat lukea asetustiedoston: ",
+        "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
+        "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
+    },
+    {
+        nullptr,  // kSettingOpen
+        nullptr,  // kSettingAbsent
+        nullptr,  // kSettingPastLast
+        nullptr,  // kSettingUnreadable
+        kMendRemove,  // kSettingNotFile
+        kMendRemove,  // kSettingLinkNowhere
+        kMendOwner,  // kSettingNotOwned
+        kMendFile,  // kSettingWritable
+        kMendOwner,  // kSettingFolderNotOwned
+        kMendFolder,  // kSettingFolderWritable
+        kMendRemove,  // kSettingNotFolder
+        nullptr,  // kSettingNoHome
+        nullptr,  // kSettingNoConfigFolder
+        nullptr,  // kSettingTooBig
+        nullptr,  // kSettingZeroByte
+        nullptr,  // kSettingNoHash
+        nullptr,  // kSettingBadHash
+        nullptr,  // kSettingTwoHashes
+        kMendFile,  // kSettingGroupWritable
+        kMendFolder,  // kSettingFolderGroupWritable
+        kMendReadable,  // kSettingReadable
+        kMendAcl,  // kSettingAclWritable
+        kMendRemove,  // kSettingForeignLink
+    },
+    kMendOther,
+    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
+    "asetukselle ei ole paikkaa.",
+};
