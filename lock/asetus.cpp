@@ -41,9 +41,12 @@ static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
     "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
-static const char kNowhere[] =
-    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
-    "asetukselle ei ole paikkaa.";
+static const char kNowhere[] = "Salasanaa ei voitu tallentaa: ";  // kSettingNames.home follows
+static const char kNowhereWhy[] = " ei l\x94ydy, joten omalle asetukselle ei ole paikkaa.";
+static const char kNoPlace[] =
+    "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
+static const char kFirstCount[] =
+    "Salasanasta lasketaan vain 40 ensimm\x84ist\x84 merkki\x84; SALPO aukeaa niill\x84.";
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
@@ -97,6 +100,13 @@ int main(int argc, char** argv) {
   KeepSecret(&First, sizeof First);
   KeepSecret(&Second, sizeof Second);
   KeepSecret(&Normalised, sizeof Normalised);
+  // The place is judged before anything is asked: a password typed twice
+  // for a place that cannot take it would be typed for nothing.
+  if (!PasswordSettingPlaceUsable()) {
+    Say(2, kNoPlace);
+    SayPasswordSettingFault(kSalpoSettingTexts);
+    EndProgram(kExitNotSaved);
+  }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
@@ -126,13 +136,17 @@ int main(int argc, char** argv) {
   ConsoleEnd();
   if (answer == kBrokenOff) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
+  const bool longer = First.len > kPasswordCapacity;
   const bool same = StrEqual(Normalised, UpCaseStr(Second));
   Wipe(&First, sizeof First);
   Wipe(&Second, sizeof Second);
   if (!same) Fail(kExitUnchanged, kDiffer);
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   if (StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where) != 0) {
-    if (Where.len == 0) Fail(kExitNotSaved, kNowhere);
+    if (Where.len == 0) {
+      SayJoined(2, kNowhere, kSettingNames.home, kNowhereWhy);
+      EndProgram(kExitNotSaved);
+    }
     Fail(kExitNotSaved, kNotSaved, Where.text, Where.len);
   }
   // What was written is judged by SALPO's own rules, as SALPO will read it.
@@ -149,6 +163,7 @@ int main(int argc, char** argv) {
     EndProgram(kExitRefused);
   }
   Say(1, kSaved, Where.text, Where.len);
+  if (longer) Say(1, kFirstCount);
   EndProgram(kExitSaved);
 }
 

@@ -29,7 +29,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
         "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
         "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
-        "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
+        " ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
         " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
         "SALPO: asetustiedosto on liian suuri (yli 64 KiB): ",
         "SALPO: asetustiedostossa on tavu 0: ",
@@ -38,6 +38,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetustiedostossa on useampi kuin yksi tiivisterivi: ",
         "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
         "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+        "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
     },
     {
         nullptr,  // kSettingOpen
@@ -60,6 +61,7 @@ const SettingTexts kSalpoSettingTexts = {
         nullptr,  // kSettingTwoHashes
         kMendFile,  // kSettingGroupWritable
         kMendFolder,  // kSettingFolderGroupWritable
+        kMendRemove,  // kSettingFolderEmpty
     },
     "Korjaus: tarkista ",
 };
