@@ -30,6 +30,8 @@ static const char kNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
 static const char kInBackground[] =
     "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
+static const char kNotHeld[] =
+    "SALPO-ASETUS: Unix-p\x84\x84te Winen alla ei pid\x84 salasanaa salassa: sit\x84 ei kysytty.";
 static const char kCancelled[] = "Keskeytetty: salasanaa ei muutettu.";
 static const char kDiffer[] = "Salasanat eiv\x84t olleet samat: salasanaa ei muutettu.";
 static const char kNoForm[] =
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
   }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  if (take == kConsoleNotHeld) Fail(kExitNoTerminal, kNotHeld);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   // An answer holding a character that SALPO could never be given is

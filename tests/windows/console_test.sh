@@ -19,12 +19,15 @@ wait_for() {
 }
 
 # Starts one program in a new terminal of 80 x 25, a tmux server of its own.
+# A Unix terminal under Wine is no lock, and SALPO refuses it; the tests
+# run the programs there all the same (SALPO_WINE_KOE), but for the one
+# that sees the refusal (as_lock set empty).
 start() {
   [ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true
   runs=$((runs + 1))
   sock="salpo-wine-$$-$runs"
   tmux -L "$sock" -u -f /dev/null new-session -d -x 80 -y 25 \
-    "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
+    "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all ${as_lock-SALPO_WINE_KOE=1} /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
 }
 
 # Waits (at most 30 s) until the program has taken its terminal from line
@@ -84,6 +87,25 @@ type_until "PÄÄSY" "LOPPU=0"
 ended_once_after "PÄÄSY"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confirmation behind the prompt"
 
+# A Unix terminal under Wine is no lock: its keys Ctrl-C, Ctrl-\ and Ctrl-Z
+# reach Wine as signals. Both programs refuse there, with exit code 1,
+# touching nothing.
+as_lock= start "'$bin/salpo.exe' abc"
+wait_for "LOPPU=1"
+wait_for "SALPO: Winen alla Unix-pääte ei ole lukko, joten mitään ei lukittu."
+wait_for "Käytä Linuxin omaa salpo-ohjelmaa."
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked in a Unix terminal"
+as_lock= start "'$bin/salpo-asetus.exe'"
+wait_for "LOPPU=1"
+wait_for "SALPO-ASETUS: Unix-pääte Winen alla ei pidä salasanaa salassa: sitä ei kysytty."
+tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked in a Unix terminal"
+
+# SALPO knows no options: /? is a password like any other word.
+start "'$bin/salpo.exe' /?"
+wait_for "$prompt"
+type_line "/?"
+wait_for "LOPPU=0"
+
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
@@ -124,12 +146,28 @@ type_line "wodfen3"
 wait_for "LOPPU=0"
 
 # The user's own setting, written by the companion program, takes over.
+# A password longer than the 40 characters that count is stored, and the
+# companion says that only they count; the first 40 open.
+long=$(printf 'b%.0s' $(seq 50))
+start "'$bin/salpo-asetus.exe'"
+wait_for "Uusi salasana"
+type_line "$long"
+wait_for "Sama salasana"
+type_line "$long"
+wait_for "LOPPU=0"
+wait_for "Salasanasta lasketaan vain 40 ensimmäistä merkkiä; SALPO aukeaa niillä."
+start "'$bin/salpo.exe'"
+wait_for "$prompt"
+type_line "${long:0:40}"
+wait_for "LOPPU=0"
+
 start "'$bin/salpo-asetus.exe'"
 wait_for "Uusi salasana"
 type_line "oma1"
 wait_for "Sama salasana"
 type_line "OMA1"
 wait_for "LOPPU=0"
+tmux -L "$sock" capture-pane -p | grep -qF "lasketaan vain 40" && fail "a short password said to be cut"
 start "'$bin/salpo.exe'"
 wait_for "$prompt"
 type_line "wodfen3"
@@ -168,6 +206,25 @@ opens "$shipped"$'\r\n\x1a'
 refuses '$pbkdf2-sha256$200000$f7a142d06513eed0b20e8e7947f579b6'$'\r\n' "tiiviste ei ole kokonainen"
 refuses "${shipped%?}"$'\r\n' "tiiviste ei ole kokonainen"
 refuses "" "ei ole salasanan tiivistett"
+# A salpo folder without its setting is no "no folder": the setting that
+# salpo-asetus made is gone, and the shipped WODFEN3 must not take its
+# place. salpo-asetus writes a new one there.
+rm -f "$own/salasana"
+start "'$bin/salpo.exe'"
+wait_for "LOPPU=2"
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with an empty setting folder"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'SALPO: asetuskansiossa ei ole asetustiedostoa: ' || fail "the empty folder not named"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the empty folder not named"
+start "'$bin/salpo-asetus.exe'"
+wait_for "Uusi salasana"
+type_line "oma2"
+wait_for "Sama salasana"
+type_line "oma2"
+wait_for "LOPPU=0"
+start "'$bin/salpo.exe'"
+wait_for "$prompt"
+type_line "oma2"
+wait_for "LOPPU=0"
 rm -rf "$own"
 
 # An APPDATA that names no folder, or a salpo in it that is no folder,
@@ -180,7 +237,26 @@ start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
+# salpo-asetus judges the same place before it asks anything, names the
+# fault and ends with 5.
+asks_nothing() {  # the fault's line
+  wait_for "LOPPU=5"
+  wait_for "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:"
+  wait_for "$1"
+  tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked for a place that cannot take it"
+  return 0
+}
+start "'$bin/salpo-asetus.exe'"
+asks_nothing "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
 rm -f "$own"
+start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo-asetus.exe'"
+asks_nothing "SALPO: APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
+# Without APPDATA both name it, not a home folder.
+start "cmd /c 'set APPDATA=&& salpo-asetus.exe'"
+asks_nothing "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+start "cmd /c 'set APPDATA=&& salpo.exe'"
+wait_for "LOPPU=2"
+wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
 
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.
