@@ -258,6 +258,22 @@ start "cmd /c 'set APPDATA=&& salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
 
+# A message on a redirected standard error, and salpo-asetus's help on a
+# redirected standard output, are in the console's code page, as chcp sets
+# it: ä is 132 in 850 (a Finnish Windows's own), 228 in 1252, C3 A4 in
+# UTF-8 (65001). Only the report and LASU's output are code page 437 bytes.
+for page in 850:84 1252:e4 65001:c3a4; do
+  rm -f "$bin/viesti.txt" "$bin/ohje.txt"
+  start "cmd /c 'chcp ${page%%:*} >nul & salpo.exe a b 2> viesti.txt & salpo-asetus.exe /? > ohje.txt'"
+  wait_for "LOPPU=0"
+  [ "$(LC_ALL=C grep -ao 'mit.*n ei lukittu' "$bin/viesti.txt" | od -An -tx1 | tr -d ' \n')" = \
+    "6d6974${page#*:}${page#*:}6e206569206c756b697474750a" ] || fail "code page ${page%%:*}: $(od -c "$bin/viesti.txt")"
+  a=$(printf "$(printf '%s' "${page#*:}" | sed 's/../\\x&/g')")
+  LC_ALL=C grep -aqF "K${a}ytt" "$bin/ohje.txt" \
+    || fail "help in code page ${page%%:*}: $(head -c 40 "$bin/ohje.txt" | od -c)"
+done
+rm -f "$bin/viesti.txt" "$bin/ohje.txt"
+
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.
 start "'$bin/lasu.exe'"
