@@ -4,6 +4,7 @@
 # the user's own; lasu.exe translating typed lines, ended by Ctrl-C.
 set -eu
 bin=$(cd "$1" && pwd)
+resize=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 runs=0
 sock=""
 trap 'for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
@@ -105,6 +106,25 @@ start "'$bin/salpo.exe' /?"
 wait_for "$prompt"
 type_line "/?"
 wait_for "LOPPU=0"
+
+# The console shrunk to 12 rows and grown to 25 again, as a window is
+# dragged: the lock is drawn anew each time (console_resize waits for it),
+# and the confirmation then stands behind the prompt of the whole screen.
+if [ -n "$resize" ]; then
+  start "'$resize' salpo.exe uusi"
+  wait_for "$prompt"
+  for _ in $(seq 300); do
+    tmux -L "$sock" capture-pane -p | grep -q LOPPU= && break
+    [ "$(tmux -L "$sock" capture-pane -p | grep -c "$prompt")" -eq 1 ] &&
+      ! tmux -L "$sock" capture-pane -p | grep -q X && tmux -L "$sock" capture-pane -p | sed -n 22p | grep -q '^╚' &&
+      [ "$(tmux -L "$sock" capture-pane -p | sed -n 1p | cut -c1)" = ╔ ] && break
+    sleep 0.1
+  done
+  type_until "uusi" "LOPPU="
+  wait_for "LOPPU=0"
+  [ "$(tmux -L "$sock" capture-pane -p | sed -n 21p)" = "║    Ole hyvä ja anna salasana :   oikein.                           ║" ] ||
+    fail "the confirmation is not behind the prompt: $(tmux -L "$sock" capture-pane -p | grep -n oikein)"
+fi
 
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
