@@ -79,7 +79,7 @@ static void TakeCloseItem() {
     if (GetMenuItemID(Menu, i) == SC_CLOSE) place = i;
   CloseItem = {};
   CloseItem.cbSize = sizeof CloseItem;
-  CloseItem.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_FTYPE;
+  CloseItem.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_FTYPE | MIIM_BITMAP;
   CloseItem.dwTypeData = CloseText;
   CloseItem.cch = sizeof CloseText / sizeof CloseText[0];
   if (place < 0 || !GetMenuItemInfoW(Menu, SC_CLOSE, FALSE, &CloseItem) ||
