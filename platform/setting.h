@@ -38,7 +38,7 @@ struct SettingNames {
   const char* ownPlace;    // where the user's own setting is kept ("tiedostoon ...")
   const char* manual;      // where to read more
   const char* configVariable;  // the environment's name for the folder of settings
-  const char* home;  // what gives the user's own folder, as "ei l\x94ydy" follows it
+  const char* home;  // what gives the user's own folder, before "ei löydy" ("käyttäjän kotihakemistoa")
 };
 extern const SettingNames kSettingNames;
 

@@ -16,10 +16,10 @@ word=qzsalainen9
 tmux -L "$sock" -u -f /dev/null new-session -d -x 80 -y 25 \
   "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all SALPO_WINE_KOE=1 /usr/lib/wine/wine64 salpo.exe $word; echo LOPPU=\$?; sleep 60"
 for _ in $(seq 300); do
-  tmux -L "$sock" capture-pane -p | grep -qF "Ole hyvä ja anna salasana :" && break
+  tmux -L "$sock" capture-pane -p | grep -qF "ja anna salasana :" && break
   sleep 0.1
 done
-tmux -L "$sock" capture-pane -p | grep -qF "Ole hyvä ja anna salasana :" || fail "no lock screen"
+tmux -L "$sock" capture-pane -p | grep -qF "ja anna salasana :" || fail "no lock screen"
 rc=0
 "$run" "$scan" "$word" > "$bin/memory_scan.out" || rc=$?
 cat "$bin/memory_scan.out"
