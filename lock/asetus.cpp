@@ -35,7 +35,7 @@ static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
 static const char kNotSavedError[] = ", virhe ";  // the error's number and name follow
-static const char kOldKept[] = ". Vanha asetus on ennallaan.";
+static const char kOldKept[] = ". Salasanaa ei muutettu.";
 // A link or folder that another user may have laid is refused before
 // anything is written; said after the file's name (0x84 is a-umlaut).
 struct SaveCause {
@@ -50,6 +50,11 @@ static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
     "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
+static const char kNowhere[] = "Salasanaa ei voitu tallentaa: ";  // kSettingNames.home follows
+static const char kNoPlace[] =
+    "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
+static const char kFirstCount[] =
+    "Salasanasta lasketaan vain 40 ensimm\x84ist\x84 merkki\x84; SALPO aukeaa niill\x84.";
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
@@ -103,9 +108,17 @@ int main(int argc, char** argv) {
   KeepSecret(&First, sizeof First);
   KeepSecret(&Second, sizeof Second);
   KeepSecret(&Normalised, sizeof Normalised);
+  // The place is judged before anything is asked: a password typed twice
+  // for a place that cannot take it would be typed for nothing.
+  if (!PasswordSettingPlaceUsable()) {
+    Say(2, kNoPlace);
+    SayPasswordSettingFault(kSalpoSettingTexts);
+    EndProgram(kExitNotSaved);
+  }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kCompanionInBackground);
   if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kCompanionSwitchedElsewhere);
+  if (take == kConsoleNotHeld) Fail(kExitNoTerminal, kCompanionNotHeld);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kCompanionNoTerminal);
 
   // An answer holding a character that SALPO could never be given is
@@ -133,6 +146,7 @@ int main(int argc, char** argv) {
   ConsoleEnd();
   if (answer == kBrokenOff) Fail(kExitUnchanged, kCancelled);
   Normalised = UpCaseStr(First);
+  const bool longer = First.len > kPasswordCapacity;
   const bool same = StrEqual(Normalised, UpCaseStr(Second));
   Wipe(&First, sizeof First);
   Wipe(&Second, sizeof Second);
@@ -140,7 +154,10 @@ int main(int argc, char** argv) {
   if (Normalised.len == 0) Fail(kExitUnchanged, kEmpty);
   const int err = StorePasswordSetting(kSalpoSettingTexts, Normalised.text, Normalised.len, Where);
   if (err != 0) {
-    if (Where.len == 0) Fail(kExitNotSaved, kSalpoSettingTexts.nowhere);
+    if (Where.len == 0) {
+      SayJoined(2, kNowhere, kSettingNames.home, kSalpoSettingTexts.nowhere);
+      EndProgram(kExitNotSaved);
+    }
     Str255 line;
     StrAssignText(line, kNotSaved);
     StrAppendStr(line, Where);
@@ -174,6 +191,7 @@ int main(int argc, char** argv) {
     EndProgram(kExitRefused);
   }
   Say(1, kSaved, Where.text, Where.len);
+  if (longer) Say(1, kFirstCount);
   EndProgram(kExitSaved);
 }
 

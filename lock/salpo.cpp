@@ -127,6 +127,9 @@ static const char kInBackground[] =
     "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu.";
 static const char kSwitchedElsewhere[] =
     "SALPO: konsolin vaihtoa ohjaa toinen ohjelma, joten mit\x84\x84n ei lukittu.";
+static const char kNotHeld[] =
+    "SALPO: Winen alla Unix-p\x84\x84te ei ole lukko, joten mit\x84\x84n ei lukittu.";
+static const char kNotHeldHelp[] = "K\x84yt\x84 Linuxin omaa salpo-ohjelmaa.";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
@@ -181,6 +184,10 @@ void Salpo() {
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
   if (take == kConsoleSwitchedElsewhere) Fail(kExitNotHeld, kSwitchedElsewhere);
+  if (take == kConsoleNotHeld) {
+    Say(2, kNotHeld);
+    Fail(kExitNoTerminal, kNotHeldHelp);
+  }
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {

@@ -17,6 +17,9 @@ extern const char kCompanionNoTerminal[], kCompanionInBackground[];
 // Why the companion asked nothing on a console whose switching another
 // program holds ("" where there is no such console).
 extern const char kCompanionSwitchedElsewhere[];
+// Why the companion asked nothing on a terminal that would not keep the
+// password to itself (Wine's Unix terminal; "" where there is none).
+extern const char kCompanionNotHeld[];
 
 // What every system may find wrong with a setting.
 extern const char kSettingProgram[], kSettingAgain[], kMendRemove[], kMendOther[];

@@ -11,6 +11,8 @@ const char kCompanionInBackground[] =
     "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 const char kCompanionSwitchedElsewhere[] =
     "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
+const char kCompanionNotHeld[] =
+    "SALPO-ASETUS: Unix-p\x84\x84te Winen alla ei pid\x84 salasanaa salassa: sit\x84 ei kysytty.";
 
 static const char kMendFolder[] =
     "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";
@@ -40,7 +42,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
         "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
         "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
-        "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",
+        " ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
         " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
         kFaultTooBig,  // kSettingTooBig
         kFaultZeroByte,  // kSettingZeroByte
@@ -52,6 +54,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: muutkin kuin omistaja voivat lukea asetustiedoston: ",
         "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
         "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
+        "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
     },
     {
         nullptr,  // kSettingOpen
@@ -77,8 +80,8 @@ const SettingTexts kSalpoSettingTexts = {
         kMendReadable,  // kSettingReadable
         kMendAcl,  // kSettingAclWritable
         kMendRemove,  // kSettingForeignLink
+        kMendRemove,  // kSettingFolderEmpty
     },
     kMendOther,
-    "Salasanaa ei voitu tallentaa: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omalle "
-    "asetukselle ei ole paikkaa.",
+    " ei l\x94ydy, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home
 };

@@ -75,6 +75,8 @@ SettingState SysOpenSetting(int k, Str255& where);
 int SysReadSetting(uint8_t* bytes, int n, int* got);
 // Closes what SysOpenSetting opened.
 void SysCloseSetting();
+// Whether the user's own setting could be replaced now: kSettingOpen, or the fault of its place that would stop SysReplaceSetting (naming the folder at fault in where).
+SettingState SysSettingPlace(Str255& where);
 // Replaces the user's own setting by the text (LF lines, written with the system's line end) in one step; *tightened when its folder was made the owner's alone.
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened);
 // True when the line (*n bytes, NUL-ended, room for 256) is one whole hash of a method this system computes; may rewrite it as SysHashPassword writes (*n the new length).

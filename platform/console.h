@@ -16,6 +16,7 @@ enum ConsoleTake : uint8_t {
   kConsoleTaken,         // the console is the program's now
   kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
   kConsoleSwitchedElsewhere,  // a console whose switching a live program (a display server) controls
+  kConsoleNotHeld,       // a console whose keys the system outside turns into signals
 };
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of

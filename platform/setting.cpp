@@ -131,13 +131,13 @@ bool LoadPasswordSetting() {
 
 void SayPasswordSettingFault(const SettingTexts& texts) {
   if (Loaded || Fault >= kSettingStates || texts.fault[Fault] == nullptr) return;
-  if (Fault != kSettingNoConfigFolder) {
+  if (Fault != kSettingNoConfigFolder && Fault != kSettingNoHome) {
     Say(2, texts.fault[Fault], FaultWhere.text, FaultWhere.len);
     return;
   }
   Str255 line;
   StrAssignText(line, texts.program);
-  StrAppendText(line, kSettingNames.configVariable);
+  StrAppendText(line, Fault == kSettingNoHome ? kSettingNames.home : kSettingNames.configVariable);
   StrAppendText(line, texts.fault[Fault]);
   StrAppendStr(line, FaultWhere);
   Say(2, "", line.text, line.len);
@@ -168,6 +168,13 @@ bool PasswordSettingMatches(const uint8_t* text, int n) {
   for (int i = 0; i < HashLen; i++) differ |= static_cast<uint8_t>(got[i] ^ Hash[i]);
   Wipe(got, sizeof got);
   return differ == 0;
+}
+
+bool PasswordSettingPlaceUsable() {
+  StrClear(FaultWhere);
+  Loaded = false;
+  Fault = SysSettingPlace(FaultWhere);
+  return Fault == kSettingOpen;
 }
 
 int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where) {

@@ -24,6 +24,10 @@ void SayPasswordSettingMend(const SettingTexts& texts);
 // one step, with the texts' header line first; where names the file (empty
 // when no file could be named). 0, or the system's error number.
 int StorePasswordSetting(const SettingTexts& texts, const uint8_t* text, int n, Str255& where);
+// Whether the user's own setting can be stored where StorePasswordSetting
+// would put it, asked before the password is: when not, SayPassword-
+// SettingFault tells why.
+bool PasswordSettingPlaceUsable();
 
 // The system's own names in what the programs tell of the setting, in
 // code page 437; each backend defines them. The sentences are the core's
@@ -34,6 +38,7 @@ struct SettingNames {
   const char* ownPlace;    // where the user's own setting is kept ("tiedostoon ...")
   const char* manual;      // where to read more
   const char* configVariable;  // the environment's name for the folder of settings
+  const char* home;  // what gives the user's own folder, before "ei löydy" ("käyttäjän kotihakemistoa")
 };
 extern const SettingNames kSettingNames;
 
@@ -68,6 +73,7 @@ enum SettingState : uint8_t {
   kSettingReadable,       // others than the owner may read the user's own setting
   kSettingAclWritable,    // an access ACL lets another user write the file or a folder on its way
   kSettingForeignLink,    // another user's link in a sticky folder open to all
+  kSettingFolderEmpty,    // the setting's own folder is there, without the file
   kSettingStates  // not a state: their count
 };
 
@@ -81,13 +87,14 @@ struct SettingTexts {
   const char* again;      // to set the password again, the companion's name following
   // Why no setting was found, for each state (null: nothing to say); the
   // file or folder follows, or for kSettingNoConfigFolder the program and
-  // the variable's name come first.
+  // the variable's name come first, for kSettingNoHome the program and what
+  // gives the user's folder (kSettingNames.home).
   const char* fault[kSettingStates];
   // How to mend each fault, the file or folder following; null where only
   // mendOther, the general advice, fits.
   const char* mend[kSettingStates];
   const char* mendOther;
-  // The companion's line when no place for the user's own setting could be
-  // named at all.
+  // The end of the companion's line when no place for the user's own
+  // setting could be named at all, after kSettingNames.home.
   const char* nowhere;
 };

@@ -10,6 +10,7 @@ const char kAskedFrom[] = "n\x84pp\x84imist\x94lt\x84";
 const char kCompanionNoTerminal[] = "";
 const char kCompanionInBackground[] = "";
 const char kCompanionSwitchedElsewhere[] = "";
+const char kCompanionNotHeld[] = "";
 
 const SettingTexts kSalpoSettingTexts = {
     "# SALPO: salasanan tiiviste (SALPOAS)\n",
@@ -29,7 +30,7 @@ const SettingTexts kSalpoSettingTexts = {
         nullptr,  // kSettingFolderWritable
         nullptr,  // kSettingNotFolder
         // The program's own folder, where the settings lie, is unknown.
-        "SALPO: ohjelman omaa hakemistoa ei tiedet\x84, joten asetusta ei voi etsi\x84.",
+        " ei tiedet\x84, joten asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
         nullptr,  // kSettingNoConfigFolder
         kFaultTooBig,  // kSettingTooBig
         kFaultZeroByte,  // kSettingZeroByte
@@ -45,6 +46,5 @@ const SettingTexts kSalpoSettingTexts = {
         kMendRemove,  // kSettingNotFile
     },
     kMendOther,
-    "Salasanaa ei voitu tallentaa: ohjelman omaa hakemistoa ei tiedet\x84, joten omalle "
-    "asetukselle ei ole paikkaa.",
+    " ei tiedet\x84, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home
 };

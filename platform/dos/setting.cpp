@@ -28,7 +28,7 @@ static const char* const kPlaces[] = {kOwnFile, kOldFile, kShippedFile};
 constexpr uint32_t kRounds = 200;
 
 const SettingNames kSettingNames = {"SALPOAS", "/?", "SALASANA.OMA ohjelman omaan hakemistoon",
-                                    "LUEMINUT.TXT", ""};
+                                    "LUEMINUT.TXT", "", "ohjelman omaa hakemistoa"};
 
 static uint16_t File = 0xFFFF;  // the setting opened by SysOpenSetting
 
@@ -91,6 +91,13 @@ int SysReadSetting(uint8_t* bytes, int n, int* got) {
 void SysCloseSetting() {
   if (File != 0xFFFF) Close(File);
   File = 0xFFFF;
+}
+
+// The program's own folder takes the setting, as far as anything can be
+// known before it is written.
+SettingState SysSettingPlace(Str255& where) {
+  StrClear(where);
+  return kSettingOpen;
 }
 
 // DOS renames onto no existing name, so the old setting cannot simply be

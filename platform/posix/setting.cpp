@@ -51,7 +51,7 @@ static const char* const kMethods[] = {"$y$", "$gy$", "$7$", "$2b$", "$6$"};
 
 const SettingNames kSettingNames = {
     "salpo-asetus", "--help", "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana)",
-    "man salpo-asetus", "XDG_CONFIG_HOME"};
+    "man salpo-asetus", "XDG_CONFIG_HOME", "k\x84ytt\x84j\x84n kotihakemistoa"};
 
 static int File = -1;          // the setting opened by SysOpenSetting
 static struct crypt_data Work;  // crypt's scratch space, kept off the stack
@@ -473,6 +473,13 @@ static int MakeTemp(int dir, char* name) {
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// The folders are made as the setting is written, and what stops that is
+// named then.
+SettingState SysSettingPlace(Str255& where) {
+  StrClear(where);
+  return kSettingOpen;
 }
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {

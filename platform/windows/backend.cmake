@@ -34,13 +34,20 @@ set(BACKEND_PACKAGE zip)
 # After the programs: the zip. The three .exe files, stripped, the shipped
 # setting and the printer's command for HP Roman-8 in bin/, with a Finnish
 # LUEMINUT.TXT (UTF-8 with a byte-order mark, CR LF), the README and the
-# licence.
+# licence as LICENSE.TXT (CR LF, as Notepad of every Windows shows it). No
+# folder above them: unpacked into C:\Ohjelmat\ksl, as LUEMINUT.TXT says,
+# the programs are in C:\Ohjelmat\ksl\bin.
 macro(backend_packaging)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES ON)
-  install(FILES README.md LICENSE platform/windows/LUEMINUT.TXT DESTINATION .)
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE _licence)
+  string(REPLACE "\n" "\r\n" _licence "${_licence}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${_licence}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+  install(FILES README.md ${CMAKE_BINARY_DIR}/LICENSE.TXT platform/windows/LUEMINUT.TXT DESTINATION .)
   install(FILES filter/ROMAN8.PRN DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME roman8.prn)
   set(CPACK_PACKAGE_NAME katsaus-salpo-lasu)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   include(cmake/reproducible-zip-setup.cmake)
   include(CPack)
 endmacro()

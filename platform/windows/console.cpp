@@ -1,7 +1,10 @@
 // The console operations on Windows: the console's own input and screen
 // buffers (CONIN$ and CONOUT$, whatever the standard handles are), with
 // processed input off from BreakKeyOff to ConsoleEnd. Key events come with
-// their characters and scan codes, which are the PC's own.
+// their characters and scan codes, which are the PC's own. The console
+// window's close item is taken out of its menu meanwhile, where the console
+// host lets another program change it (the classic console window does):
+// the window can still be ended from outside, but not by its button.
 #include "platform/console.h"
 
 #include <windows.h>
@@ -18,11 +21,28 @@ static DWORD LockedInMode;                 // the input mode set, as the console
 static bool Lost = false;                  // the mode was put back: the screen must be redrawn
 static WORD Colour = 7;                    // the text colour, found at the cursor
 static CONSOLE_CURSOR_INFO SavedCursor;
+static COORD DrawnSize;                    // the window's size when the screen was drawn
+static HMENU Menu = nullptr;               // the window's menu, its close item taken out
+static MENUITEMINFOW CloseItem;            // the item, to be put back
+static wchar_t CloseText[64];
+static UINT ClosePlace;
 static volatile LONG BreaksPending = 0;    // Ctrl-C or Ctrl-Break as events, not keys
 static uint8_t Pending[2];                 // key values decoded, not yet taken
 static int PendingCount = 0;
 
 constexpr DWORD kKeyWaitMs = 100;  // KeyWaiting's pause: an idle lock stays idle
+
+// The visible window of the screen buffer.
+static SMALL_RECT Window() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Out, &info)) return {0, 0, 79, 24};
+  return info.srWindow;
+}
+
+static COORD WindowSize() {
+  const SMALL_RECT w = Window();
+  return {static_cast<SHORT>(w.Right - w.Left + 1), static_cast<SHORT>(w.Bottom - w.Top + 1)};
+}
 
 // Ctrl-Break (and Ctrl-C where the console still sends it as an event)
 // becomes the key value 3 and never ends the program.
@@ -32,16 +52,65 @@ static BOOL WINAPI OnBreak(DWORD event) {
   return TRUE;
 }
 
+// Under Wine in a Unix terminal the terminal's own keys (Ctrl-C, Ctrl-\,
+// Ctrl-Z) reach Wine as signals, which no Windows program can take or
+// refuse: there the console holds nothing. Wine's ntdll has
+// wine_get_version, and its console in a Unix terminal is a window never
+// shown (Wine's own console window is shown). The tests run there all the
+// same, with SALPO_WINE_KOE set.
+static bool UnixTerminalUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  const HWND window = GetConsoleWindow();
+  if (window != nullptr && IsWindowVisible(window)) return false;
+  return GetEnvironmentVariableW(L"SALPO_WINE_KOE", nullptr, 0) == 0;
+}
+
+// The close item out of the console window's menu, which also greys the
+// window's close button; nothing where the window or its menu is not this
+// program's to change.
+static void TakeCloseItem() {
+  const HWND window = GetConsoleWindow();
+  Menu = window != nullptr ? GetSystemMenu(window, FALSE) : nullptr;
+  if (Menu == nullptr) return;
+  const int n = GetMenuItemCount(Menu);
+  int place = -1;
+  for (int i = 0; i < n && place < 0; i++)
+    if (GetMenuItemID(Menu, i) == SC_CLOSE) place = i;
+  CloseItem = {};
+  CloseItem.cbSize = sizeof CloseItem;
+  CloseItem.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | MIIM_FTYPE | MIIM_BITMAP;
+  CloseItem.dwTypeData = CloseText;
+  CloseItem.cch = sizeof CloseText / sizeof CloseText[0];
+  if (place < 0 || !GetMenuItemInfoW(Menu, SC_CLOSE, FALSE, &CloseItem) ||
+      !DeleteMenu(Menu, SC_CLOSE, MF_BYCOMMAND)) {
+    Menu = nullptr;
+    return;
+  }
+  ClosePlace = static_cast<UINT>(place);
+  DrawMenuBar(window);
+}
+
+static void GiveBackCloseItem() {
+  if (Menu == nullptr) return;
+  CloseItem.dwTypeData = CloseText;
+  InsertMenuItemW(Menu, ClosePlace, TRUE, &CloseItem);
+  DrawMenuBar(GetConsoleWindow());
+  Menu = nullptr;
+}
+
 // No line input, no echo, and Ctrl-C as a key; what the console reports
 // back is what later reads are compared with, so it is read again at every
 // setting: a baseline read once, should it differ from the console's later
 // answers, would mark the screen lost at every key and no attempt would end.
+// The window's size changes come as events.
 static void SetLockedMode() {
-  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS);
-  if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS;
+  SetConsoleMode(In, ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
+  if (!GetConsoleMode(In, &LockedInMode)) LockedInMode = ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;
 }
 
 ConsoleTake BreakKeyOff() {
+  if (UnixTerminalUnderWine()) return kConsoleNotHeld;
   In = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    nullptr, OPEN_EXISTING, 0, nullptr);
   Out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -61,10 +130,12 @@ ConsoleTake BreakKeyOff() {
       ReadConsoleOutputAttribute(Out, &attribute, 1, info.dwCursorPosition, &got) && got == 1)
     Colour = static_cast<WORD>(attribute & 0x7F);
   GetConsoleCursorInfo(Out, &SavedCursor);
+  DrawnSize = WindowSize();
   SetConsoleCtrlHandler(OnBreak, TRUE);
   SetLockedMode();
   FlushConsoleInputBuffer(In);
   KeepSecret(Pending, sizeof Pending);
+  TakeCloseItem();
   return kConsoleTaken;
 }
 
@@ -75,16 +146,10 @@ void ConsoleEnd() {
   SetConsoleMode(Out, SavedOutMode);
   SetConsoleCursorInfo(Out, &SavedCursor);
   SetConsoleCtrlHandler(OnBreak, FALSE);
+  GiveBackCloseItem();
   CloseHandle(In);
   CloseHandle(Out);
   In = Out = INVALID_HANDLE_VALUE;
-}
-
-// The visible window of the screen buffer.
-static SMALL_RECT Window() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(Out, &info)) return {0, 0, 79, 24};
-  return info.srWindow;
 }
 
 void ClearScreen() {
@@ -101,6 +166,7 @@ void ClearScreen() {
   const SMALL_RECT top = {0, 0, width, height};
   SetConsoleWindowInfo(Out, TRUE, &top);
   SetConsoleCursorPosition(Out, {0, 0});
+  DrawnSize = WindowSize();
 }
 
 void WriteText(const char* text) {
@@ -154,7 +220,10 @@ static bool Decode(const INPUT_RECORD& r) {
   return true;
 }
 
-// Takes console events until one is a key; false when none is waiting.
+// Takes console events until one is a key; false when none is waiting. A
+// change of the window's size on the way marks the screen lost: shrunk, the
+// console may have moved the screen up or cut it, and grown it shows what
+// the drawing never covered.
 static bool TakeKeyEvent() {
   for (;;) {
     DWORD n = 0;
@@ -162,6 +231,7 @@ static bool TakeKeyEvent() {
     if (n == 0) return false;
     INPUT_RECORD r;
     if (!ReadConsoleInputW(In, &r, 1, &n)) ConsoleGone();
+    if (n == 1 && r.EventType == WINDOW_BUFFER_SIZE_EVENT) Lost = true;
     if (n == 1 && Decode(r)) return true;
   }
 }
@@ -178,6 +248,8 @@ static bool BreakAsKey() {
 // input and echo back on would show the keys): the mode is put back, what
 // was typed meanwhile dropped, and the screen noted as lost.
 static void TakeBack() {
+  const COORD size = WindowSize();
+  if (size.X != DrawnSize.X || size.Y != DrawnSize.Y) Lost = true;
   DWORD mode = 0;
   if (!GetConsoleMode(In, &mode) || mode == LockedInMode) return;
   SetLockedMode();
@@ -201,9 +273,9 @@ void DropTypedKeys() {
 
 bool KeyWaiting() {
   TakeBack();
-  if (Lost || PendingCount > 0 || BreakAsKey() || TakeKeyEvent()) return true;
+  if (Lost || PendingCount > 0 || BreakAsKey() || TakeKeyEvent() || Lost) return true;
   if (WaitForSingleObject(In, kKeyWaitMs) == WAIT_FAILED) ConsoleGone();
-  return BreakAsKey() || TakeKeyEvent();
+  return BreakAsKey() || TakeKeyEvent() || Lost;
 }
 
 uint8_t NextKeyCode() {

@@ -7,8 +7,10 @@
 // Who may write them is the file system's access lists' business: the
 // user's profile is his alone, and the program's folder the installer's.
 // Only an APPDATA folder that is there without a salpo folder in it leads
-// on to the shipped setting: an APPDATA that names nothing, or a salpo (or
-// a salasana) that is not what it should be, is a fault of the user's own.
+// on to the shipped setting: an APPDATA that names nothing, a salpo (or a
+// salasana) that is not what it should be, or a salpo folder without its
+// salasana (which salpo-asetus made, and which someone or something has
+// emptied since) is a fault of the user's own, never the shipped password.
 #include "platform/setting.h"
 
 // clang-format off
@@ -26,7 +28,7 @@ static const wchar_t kFile[] = L"\\salasana";
 constexpr uint32_t kRounds = 200000;  // of a new setting
 
 const SettingNames kSettingNames = {"salpo-asetus.exe", "/?", "%APPDATA%\\salpo\\salasana",
-                                    "README.md", "APPDATA"};
+                                    "LUEMINUT.TXT", "APPDATA", "ymp\x84rist\x94muuttujaa APPDATA"};
 
 static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
@@ -78,7 +80,8 @@ static SettingState CheckUserFolders(wchar_t* path, Str255& where) {
 SettingState SysOpenSetting(int k, Str255& where) {
   wchar_t path[MAX_PATH + 32];
   StrClear(where);
-  if (k == 0) {
+  const bool own = k == 0;
+  if (own) {
     const SettingState s = CheckUserFolders(path, where);
     if (s != kSettingOpen) return s;
   } else if (k == 1) {
@@ -90,8 +93,11 @@ SettingState SysOpenSetting(int k, Str255& where) {
   const DWORD attributes = GetFileAttributesW(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? kSettingAbsent
-                                                                  : kSettingUnreadable;
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) return kSettingUnreadable;
+    if (!own) return kSettingAbsent;
+    path[lstrlenW(path) - lstrlenW(kFile)] = 0;  // the folder is named
+    WideToCp437(path, lstrlenW(path), where);
+    return kSettingFolderEmpty;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kSettingNotFile;
   File = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -114,6 +120,15 @@ int SysReadSetting(uint8_t* bytes, int n, int* got) {
 void SysCloseSetting() {
   if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
   File = INVALID_HANDLE_VALUE;
+}
+
+// The folders above the file must be there as SALPO reads them: no salpo
+// folder yet is fine (it is made), an empty one too.
+SettingState SysSettingPlace(Str255& where) {
+  wchar_t path[MAX_PATH + 32];
+  StrClear(where);
+  const SettingState s = CheckUserFolders(path, where);
+  return s == kSettingAbsent ? kSettingOpen : s;
 }
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {

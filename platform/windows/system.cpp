@@ -13,32 +13,129 @@
 #include "platform/windows/windows.h"
 #include "platform/words.h"
 
-void SetProgramStart(int, char**) {}
+// The C runtime's argv, whose words HideCommandLine blanks.
+static int ArgCount = 0;
+static char** Args = nullptr;
+
+void SetProgramStart(int argc, char** argv) {
+  ArgCount = argc;
+  Args = argv;
+}
 
 // Another process of the same user may read this one's memory here.
 void GuardMemory() {}
 
 // The text after the program's name made NULs, so that neither the words
-// nor their length is left.
-static void Cut(wchar_t* line, USHORT* length) {
-  wchar_t* s = AfterProgramName(line);
+// nor their length is left; the length is cut to the name, and the
+// capacity to the name and its NUL.
+template <typename Char>
+static void Cut(Char* line, USHORT* length = nullptr, USHORT* capacity = nullptr) {
+  if (line == nullptr) return;
+  Char* s = AfterProgramName(line);
   const size_t kept = static_cast<size_t>(s - line);
   for (; *s != 0; s++) *s = 0;
-  if (length != nullptr && *length > kept * sizeof(wchar_t))
-    *length = static_cast<USHORT>(kept * sizeof(wchar_t));
+  if (length != nullptr && *length > kept * sizeof(Char)) *length = static_cast<USHORT>(kept * sizeof(Char));
+  if (capacity != nullptr && *capacity > (kept + 1) * sizeof(Char))
+    *capacity = static_cast<USHORT>((kept + 1) * sizeof(Char));
 }
+
+// Each word after the program's name made NULs, the strings left in place.
+template <typename Char>
+static void CutWords(Char** args, int n) {
+  for (int i = 1; args != nullptr && i < n; i++)
+    for (Char* s = args[i]; s != nullptr && *s != 0; s++) *s = 0;
+}
+
+// One of a C runtime DLL's data: exported by its name, or by the function
+// that gives its address (__p_ and the name); null without either.
+template <typename T>
+static T* RuntimeData(HMODULE crt, const char* name, const char* getter) {
+  if (crt == nullptr) return nullptr;
+  if (const FARPROC data = GetProcAddress(crt, name)) return reinterpret_cast<T*>(reinterpret_cast<void*>(data));
+  using Getter = T*(__cdecl*)();
+  const FARPROC get = GetProcAddress(crt, getter);
+  return get != nullptr ? reinterpret_cast<Getter>(reinterpret_cast<void*>(get))() : nullptr;
+}
+
+// A C runtime DLL's copies: its two of the line (_acmdln, _wcmdln), its
+// argv and its wargv. A runtime that keeps its argv unseen until a program
+// asks for it (ucrtbase, which Wine fills at its start) is asked first,
+// from the line already cut, so that it shows the one it keeps.
+static void CutRuntimeCopies(const wchar_t* dll) {
+  const HMODULE crt = GetModuleHandleW(dll);
+  if (crt == nullptr) return;
+  char** const narrowLine = RuntimeData<char*>(crt, "_acmdln", "__p__acmdln");
+  wchar_t** const wideLine = RuntimeData<wchar_t*>(crt, "_wcmdln", "__p__wcmdln");
+  if (narrowLine != nullptr) Cut(*narrowLine);
+  if (wideLine != nullptr) Cut(*wideLine);
+  using Configure = int(__cdecl*)(int);
+  constexpr int kUnexpanded = 1;  // _crt_argv_unexpanded_arguments
+  static const char* const kConfigure[] = {"_configure_narrow_argv", "_configure_wide_argv"};
+  for (const char* name : kConfigure)
+    if (const FARPROC configure = GetProcAddress(crt, name))
+      reinterpret_cast<Configure>(reinterpret_cast<void*>(configure))(kUnexpanded);
+  const int* const count = RuntimeData<int>(crt, "__argc", "__p___argc");
+  char*** const argv = RuntimeData<char**>(crt, "__argv", "__p___argv");
+  wchar_t*** const wargv = RuntimeData<wchar_t**>(crt, "__wargv", "__p___wargv");
+  if (count != nullptr && argv != nullptr) CutWords(*argv, *count);
+  if (count != nullptr && wargv != nullptr) CutWords(*wargv, *count);
+}
+
+// An argv that a runtime built at its start and then left behind in a heap
+// for a new one (Wine's msvcrt does), no longer reached by anything: a
+// block that begins with pointers into itself, the first to the program's
+// name as argv gives it. Its words are made NULs.
+static void CutLeftArgvs(const char* name) {
+  if (name == nullptr) return;
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  for (DWORD h = 0; h < count && h < 64; h++) {
+    if (!HeapLock(heaps[h])) continue;
+    PROCESS_HEAP_ENTRY e = {};
+    while (HeapWalk(heaps[h], &e)) {
+      if ((e.wFlags & PROCESS_HEAP_ENTRY_BUSY) == 0 || e.cbData < 3 * sizeof(char*)) continue;
+      char** const args = static_cast<char**>(e.lpData);
+      char* const end = static_cast<char*>(e.lpData) + e.cbData;
+      const auto inside = [&](const char* s) { return s > reinterpret_cast<char*>(args) && s < end; };
+      if (!inside(args[0])) continue;
+      int i = 0;
+      while (args[0] + i < end && name[i] != 0 && args[0][i] == name[i]) i++;
+      if (args[0] + i >= end || name[i] != 0 || args[0][i] != 0) continue;
+      for (i = 1; reinterpret_cast<char*>(args + i + 1) <= end && inside(args[i]); i++)
+        for (char* s = args[i]; s < end && *s != 0; s++) *s = 0;
+    }
+    HeapUnlock(heaps[h]);
+  }
+}
+
+static void SplitTail();
+static char Tail[3 * 32768];
+static int PieceStart[16384 + 1];
+static int PieceCount = -1;
 
 void HideCommandLine() {
   // Other processes read the command line from the process's parameters,
-  // as long as its length says; the system's copies for GetCommandLine
-  // stay in this process's memory. All of them end at the program's name.
+  // as long as its length says, and see its capacity; the system's copies
+  // for GetCommandLine stay in this process's memory, and so do those of
+  // each C runtime DLL loaded (msvcrt, and ucrtbase, which system DLLs
+  // load), and the start-up code's own copy of argv handed to main. All of
+  // them end at the program's name.
   PEB* peb;  // at 0x60 in the thread's block on x64
   asm("movq %%gs:0x60, %0" : "=r"(peb));
   UNICODE_STRING& line = peb->ProcessParameters->CommandLine;
   wchar_t* const wide = GetCommandLineW();
-  if (line.Buffer != nullptr && line.Buffer != wide) Cut(line.Buffer, &line.Length);
-  Cut(wide, line.Buffer == wide ? &line.Length : nullptr);
-  for (char* s = AfterProgramName(GetCommandLineA()); *s != 0; s++) *s = 0;
+  Cut(line.Buffer, &line.Length, &line.MaximumLength);
+  if (wide != line.Buffer) Cut(wide);
+  Cut(GetCommandLineA());
+  CutRuntimeCopies(L"msvcrt.dll");
+  CutRuntimeCopies(L"ucrtbase.dll");
+  CutWords(Args, ArgCount);
+  CutLeftArgvs(ArgCount > 0 ? Args[0] : nullptr);
+  // And this backend's own split of the tail, with where its words began.
+  if (PieceCount < 0) SplitTail();
+  Wipe(Tail, static_cast<int>(sizeof Tail));
+  Wipe(PieceStart, static_cast<int>(sizeof PieceStart));
+  PieceCount = 0;
 }
 
 int MapError(DWORD e) {
@@ -168,14 +265,12 @@ int NextArgument(const wchar_t*& s, wchar_t* arg) {
 }
 
 // The command tail's arguments, each a piece in UTF-8 (the narrow form of
-// the system's own text here), split once. A command line holds at most
+// the system's own text here), split once; HideCommandLine wipes them, and
+// so does every way out of the program. A command line holds at most
 // 32,767 characters, so at most half as many arguments.
-static char Tail[3 * 32768];
-static int PieceStart[16384 + 1];
-static int PieceCount = -1;
-
 static void SplitTail() {
   static wchar_t arg[32768];
+  KeepSecret(Tail, static_cast<int>(sizeof Tail));
   const wchar_t* s = AfterProgramName(GetCommandLineW());
   int at = 0;
   PieceCount = 0;
@@ -187,7 +282,7 @@ static void SplitTail() {
     at += k > 0 ? k : 0;
   }
   PieceStart[PieceCount] = at;
-  Wipe(arg, sizeof arg);  // a password given as a word is not left in a second copy
+  Wipe(arg, sizeof arg);  // no second copy of a password given as a word
 }
 
 int CommandTailPiece(int k, const uint8_t** bytes) {

@@ -2,10 +2,11 @@
 # The zips as cpack makes them.
 #   Windows: the three programs and the companion, stripped (no symbol
 #   table, no debugging sections), with the shipped setting and roman8.prn
-#   in bin/; the README, the licence and a Finnish LUEMINUT.TXT (UTF-8 with
-#   a byte-order mark, CR LF) whose printing commands, run by cmd.exe under
-#   Wine with prn as a file, give the printer its reset, HP Roman-8 and
-#   line wrap before the text and again after it.
+#   in bin/; the README, the licence as LICENSE.TXT (CR LF) and a Finnish
+#   LUEMINUT.TXT (UTF-8 with a byte-order mark, CR LF), all at the zip's
+#   top, so that its unpacking step holds, and whose printing commands, run
+#   by cmd.exe under Wine with prn as a file, give the printer its reset,
+#   HP Roman-8 and line wrap before the text and again after it.
 #   DOS: the four .EXE files, SALASANA, ROMAN8.PRN, LUEMINUT.TXT (code page
 #   437, CR LF) and the licence as LICENSE.TXT (CR LF).
 #   zip_test.sh BUILD_DIR OBJDUMP | zip_test.sh BUILD_DIR dos
@@ -43,11 +44,13 @@ if [ "$objdump" = dos ]; then
   exit 0
 fi
 
-dir=$(ls -d "$work"/x/*/)
+dir=$work/x
 for file in bin/katsaus.exe bin/salpo.exe bin/salpo-asetus.exe bin/lasu.exe bin/salasana bin/roman8.prn \
-    README.md LICENSE LUEMINUT.TXT; do
-  [ -f "$dir/$file" ] || fail "$(basename "$zip") lacks $file"
+    README.md LICENSE.TXT LUEMINUT.TXT; do
+  [ -f "$dir/$file" ] || fail "$(basename "$zip") lacks $file at its top"
 done
+crlf_text "$dir/LICENSE.TXT"
+tr -d '\r' < "$dir/LICENSE.TXT" | cmp -s - "$(dirname "$0")/../../LICENSE" || fail "LICENSE.TXT is not the licence"
 for exe in "$dir"/bin/*.exe; do
   "$objdump" -h "$exe" | grep -q '\.debug' && fail "$(basename "$exe") keeps debugging sections"
   "$objdump" -t "$exe" | grep -q '^\[ *[0-9]' && fail "$(basename "$exe") keeps its symbol table"
@@ -57,10 +60,25 @@ notes=$dir/LUEMINUT.TXT
 iconv -f UTF-8 -t UTF-8 "$notes" > /dev/null || fail "LUEMINUT.TXT is not UTF-8"
 crlf_text "$notes"
 
+# The unpacking step of LUEMINUT.TXT, word for word: the zip unpacked into
+# the folder it names, the cd it gives reaches the programs.
+run=$(dirname "$(realpath "$0")")/../windows/wine-run.sh
+notes_text=$(tail -c +4 "$notes" | tr -d '\r')
+grep -qF 'Pura paketti esimerkiksi kansioon C:\Ohjelmat\ksl ' <<<"$notes_text" || fail "no unpacking folder"
+grep -qxF '    cd /d C:\Ohjelmat\ksl\bin' <<<"$notes_text" || fail "no cd step"
+prefix=${WINEPREFIX:-${TMPDIR:-/tmp}/katsaus-wine}
+unpacked=$prefix/drive_c/Ohjelmat/ksl
+rm -rf "$prefix/drive_c/Ohjelmat"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+rc=0
+"$run" cmd /c 'cd /d C:\Ohjelmat\ksl\bin && katsaus.exe > nul' > "$work/cd.log" 2>&1 || rc=$?
+rm -rf "$prefix/drive_c/Ohjelmat"
+[ "$rc" -eq 0 ] || { cat "$work/cd.log" >&2; fail "the unpacking step fails ($rc)"; }
+
 # The printing commands of LUEMINUT.TXT, word for word, in cmd.exe with the
 # printer a file: the printer is reset and HP Roman-8 selected before the
 # first byte of text, and reset again after the last.
-run=$(dirname "$(realpath "$0")")/../windows/wine-run.sh
 printf 'Hyv\204\204 y\224t\204\r\n' > "$dir/bin/teksti.txt"
 print_with() {  # command: run as LUEMINUT.TXT shows it, the printer's bytes in tuloste.prn
   grep -qF "  $1"$'\r' "$notes" || fail "LUEMINUT.TXT does not show: $1"

@@ -78,7 +78,7 @@ for n in $(seq 1 $tries); do
   if grep -q "^kept$n ok" "$tmp/RC.TXT"; then
     kept=$((kept + 1))
     cmp -s "$tmp/VANHA.OMA" "$tmp/F$n.OMA" || fail "request $n failed and SALASANA.OMA changed: $(hash_of "$tmp/F$n.OMA")"
-    screen "F$n.BIN" | tr '\n' ' ' | grep -q 'tallentaa tiedostoon C:\\TYO\\SALASANA.OMA, virhe 5: p.*sy estetty. Vanha asetus on ennallaan.' ||
+    screen "F$n.BIN" | tr '\n' ' ' | grep -q 'tallentaa tiedostoon C:\\TYO\\SALASANA.OMA, virhe 5: p.*sy estetty. Salasanaa ei muutettu.' ||
       fail "request $n: no line naming the error: $(screen "F$n.BIN" | head -3)"
     ! grep -q "^van $n" "$tmp/LEFT.TXT" 2>/dev/null || fail "request $n failed and left SALASANA.VAN"
   elif grep -q "^saved$n ok" "$tmp/RC.TXT"; then

@@ -8,7 +8,8 @@
 #include "tests/fake/fake_console.h"
 
 FakeSettingState FakeSetting;
-const SettingNames kSettingNames = {"asettaja", "-h", "paikkaan", "ohje", "ASETUKSET"};
+const SettingNames kSettingNames = {"asettaja", "-h", "paikkaan", "ohje", "ASETUKSET",
+                                    "k\x84ytt\x84j\x84n kotihakemistoa"};
 static size_t Read;  // how far the open file has been read
 
 void ResetFakeSetting() {
@@ -62,6 +63,11 @@ int SysReadSetting(uint8_t* bytes, int n, int* got) {
 }
 
 void SysCloseSetting() { FakeSetting.open--; }
+
+SettingState SysSettingPlace(Str255& where) {
+  StrClear(where);
+  return kSettingOpen;
+}
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
   FakeSetting.replaced.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));

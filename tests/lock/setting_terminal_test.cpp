@@ -421,7 +421,9 @@ TEST_F(SettingTest, CompanionClearsItsLeftoversAndSaysWhyItCannotSave) {
   said = SetPassword(Env(), "oma1", &code, uid);
   EXPECT_EQ(code, 5) << said;
   EXPECT_NE(said.find("Salasanaa ei voitu tallentaa tiedostoon " + setting.string() +
-                      ": p\xc3\xa4\xc3\xa4sy estetty."), std::string::npos) << said;
+                      ", virhe 5: p\xc3\xa4\xc3\xa4sy estetty. Salasanaa ei muutettu."),
+            std::string::npos)
+      << said;
   chmod(folder.c_str(), 0700);
 }
 

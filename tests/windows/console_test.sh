@@ -4,6 +4,7 @@
 # the user's own; lasu.exe translating typed lines, ended by Ctrl-C.
 set -eu
 bin=$(cd "$1" && pwd)
+resize=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 runs=0
 sock=""
 trap 'for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
@@ -19,12 +20,15 @@ wait_for() {
 }
 
 # Starts one program in a new terminal of 80 x 25, a tmux server of its own.
+# A Unix terminal under Wine is no lock, and SALPO refuses it; the tests
+# run the programs there all the same (SALPO_WINE_KOE), but for the one
+# that sees the refusal (as_lock set empty).
 start() {
   [ -z "$sock" ] || tmux -L "$sock" kill-server 2>/dev/null || true
   runs=$((runs + 1))
   sock="salpo-wine-$$-$runs"
   tmux -L "$sock" -u -f /dev/null new-session -d -x 80 -y 25 \
-    "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
+    "cd '$bin' && LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all ${as_lock-SALPO_WINE_KOE=1} /usr/lib/wine/wine64 $*; echo LOPPU=\$?; sleep 60"
 }
 
 # Waits (at most 30 s) until the program has taken its terminal from line
@@ -84,6 +88,44 @@ type_until "PÄÄSY" "LOPPU=0"
 ended_once_after "PÄÄSY"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confirmation behind the prompt"
 
+# A Unix terminal under Wine is no lock: its keys Ctrl-C, Ctrl-\ and Ctrl-Z
+# reach Wine as signals. Both programs refuse there, with exit code 1,
+# touching nothing.
+as_lock= start "'$bin/salpo.exe' abc"
+wait_for "LOPPU=1"
+wait_for "SALPO: Winen alla Unix-pääte ei ole lukko, joten mitään ei lukittu."
+wait_for "Käytä Linuxin omaa salpo-ohjelmaa."
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked in a Unix terminal"
+as_lock= start "'$bin/salpo-asetus.exe'"
+wait_for "LOPPU=1"
+wait_for "SALPO-ASETUS: Unix-pääte Winen alla ei pidä salasanaa salassa: sitä ei kysytty."
+tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked in a Unix terminal"
+
+# SALPO knows no options: /? is a password like any other word.
+start "'$bin/salpo.exe' /?"
+wait_for "$prompt"
+type_line "/?"
+wait_for "LOPPU=0"
+
+# The console shrunk to 12 rows and grown to 25 again, as a window is
+# dragged: the lock is drawn anew each time (console_resize waits for it),
+# and the confirmation then stands behind the prompt of the whole screen.
+if [ -n "$resize" ]; then
+  start "'$resize' salpo.exe uusi"
+  wait_for "$prompt"
+  for _ in $(seq 300); do
+    tmux -L "$sock" capture-pane -p | grep -q LOPPU= && break
+    [ "$(tmux -L "$sock" capture-pane -p | grep -c "$prompt")" -eq 1 ] &&
+      ! tmux -L "$sock" capture-pane -p | grep -q X && tmux -L "$sock" capture-pane -p | sed -n 22p | grep -q '^╚' &&
+      [ "$(tmux -L "$sock" capture-pane -p | sed -n 1p | cut -c1)" = ╔ ] && break
+    sleep 0.1
+  done
+  type_until "uusi" "LOPPU="
+  wait_for "LOPPU=0"
+  [ "$(tmux -L "$sock" capture-pane -p | sed -n 21p)" = "║    Ole hyvä ja anna salasana :   oikein.                           ║" ] ||
+    fail "the confirmation is not behind the prompt: $(tmux -L "$sock" capture-pane -p | grep -n oikein)"
+fi
+
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
@@ -124,12 +166,28 @@ type_line "wodfen3"
 wait_for "LOPPU=0"
 
 # The user's own setting, written by the companion program, takes over.
+# A password longer than the 40 characters that count is stored, and the
+# companion says that only they count; the first 40 open.
+long=$(printf 'b%.0s' $(seq 50))
+start "'$bin/salpo-asetus.exe'"
+wait_for "Uusi salasana"
+type_line "$long"
+wait_for "Sama salasana"
+type_line "$long"
+wait_for "LOPPU=0"
+wait_for "Salasanasta lasketaan vain 40 ensimmäistä merkkiä; SALPO aukeaa niillä."
+start "'$bin/salpo.exe'"
+wait_for "$prompt"
+type_line "${long:0:40}"
+wait_for "LOPPU=0"
+
 start "'$bin/salpo-asetus.exe'"
 wait_for "Uusi salasana"
 type_line "oma1"
 wait_for "Sama salasana"
 type_line "OMA1"
 wait_for "LOPPU=0"
+tmux -L "$sock" capture-pane -p | grep -qF "lasketaan vain 40" && fail "a short password said to be cut"
 start "'$bin/salpo.exe'"
 wait_for "$prompt"
 type_line "wodfen3"
@@ -168,6 +226,25 @@ opens "$shipped"$'\r\n\x1a'
 refuses '$pbkdf2-sha256$200000$f7a142d06513eed0b20e8e7947f579b6'$'\r\n' "tiiviste ei ole kokonainen"
 refuses "${shipped%?}"$'\r\n' "tiiviste ei ole kokonainen"
 refuses "" "ei ole salasanan tiivistett"
+# A salpo folder without its setting is no "no folder": the setting that
+# salpo-asetus made is gone, and the shipped WODFEN3 must not take its
+# place. salpo-asetus writes a new one there.
+rm -f "$own/salasana"
+start "'$bin/salpo.exe'"
+wait_for "LOPPU=2"
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with an empty setting folder"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'SALPO: asetuskansiossa ei ole asetustiedostoa: ' || fail "the empty folder not named"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the empty folder not named"
+start "'$bin/salpo-asetus.exe'"
+wait_for "Uusi salasana"
+type_line "oma2"
+wait_for "Sama salasana"
+type_line "oma2"
+wait_for "LOPPU=0"
+start "'$bin/salpo.exe'"
+wait_for "$prompt"
+type_line "oma2"
+wait_for "LOPPU=0"
 rm -rf "$own"
 
 # An APPDATA that names no folder, or a salpo in it that is no folder,
@@ -180,7 +257,42 @@ start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
+# salpo-asetus judges the same place before it asks anything, names the
+# fault and ends with 5.
+asks_nothing() {  # the fault's line
+  wait_for "LOPPU=5"
+  wait_for "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:"
+  wait_for "$1"
+  tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked for a place that cannot take it"
+  return 0
+}
+start "'$bin/salpo-asetus.exe'"
+asks_nothing "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
 rm -f "$own"
+start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo-asetus.exe'"
+asks_nothing "SALPO: APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
+# Without APPDATA both name it, not a home folder.
+start "cmd /c 'set APPDATA=&& salpo-asetus.exe'"
+asks_nothing "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+start "cmd /c 'set APPDATA=&& salpo.exe'"
+wait_for "LOPPU=2"
+wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+
+# A message on a redirected standard error, and salpo-asetus's help on a
+# redirected standard output, are in the console's code page, as chcp sets
+# it: ä is 132 in 850 (a Finnish Windows's own), 228 in 1252, C3 A4 in
+# UTF-8 (65001). Only the report and LASU's output are code page 437 bytes.
+for page in 850:84 1252:e4 65001:c3a4; do
+  rm -f "$bin/viesti.txt" "$bin/ohje.txt"
+  start "cmd /c 'chcp ${page%%:*} >nul & salpo.exe a b 2> viesti.txt & salpo-asetus.exe /? > ohje.txt'"
+  wait_for "LOPPU=0"
+  [ "$(LC_ALL=C grep -ao 'mit.*n ei lukittu' "$bin/viesti.txt" | od -An -tx1 | tr -d ' \n')" = \
+    "6d6974${page#*:}${page#*:}6e206569206c756b697474750a" ] || fail "code page ${page%%:*}: $(od -c "$bin/viesti.txt")"
+  a=$(printf "$(printf '%s' "${page#*:}" | sed 's/../\\x&/g')")
+  LC_ALL=C grep -aqF "K${a}ytt" "$bin/ohje.txt" \
+    || fail "help in code page ${page%%:*}: $(head -c 40 "$bin/ohje.txt" | od -c)"
+done
+rm -f "$bin/viesti.txt" "$bin/ohje.txt"
 
 # LASU reads what is typed and shows each translated byte at once (ä is 204,
 # shown as its glyph); Ctrl-C then ends it with 255.

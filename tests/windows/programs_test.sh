@@ -53,7 +53,7 @@ fi
 "$run" "$bin/salpo-asetus.exe" '/?' < /dev/null > "$tmp/asetus.out" || fail "salpo-asetus /? exit code"
 "$run" "$bin/salpo-asetus.exe" --help < /dev/null | cmp -s - "$tmp/asetus.out" || fail "--help differs from /?"
 for line in ': salpo-asetus.exe [/? | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
-  'tietoja: README.md'; do
+  'tietoja: LUEMINUT.TXT'; do
   grep -aqF -- "$line" "$tmp/asetus.out" || fail "no help line $line: $(cat "$tmp/asetus.out")"
 done
 grep -aqE 'XDG|[.]config|man salpo' "$tmp/asetus.out" && fail "a Linux name in the help"

@@ -193,9 +193,11 @@ TEST(WindowsBackend, AClosedPipeIsError109) {
 }
 
 // Last, since it cuts this program's own command line. Other processes read
-// it from the process's parameters, as long as its length says: after the
-// program's name nothing is left there, nor in GetCommandLine's copies. The
-// run named windows_hidden_words gives this program words to hide.
+// it from the process's parameters, as long as its length says, and see
+// its capacity: after the program's name nothing is left there, nor in
+// GetCommandLine's copies, nor in the C runtime's argv, and the capacity is
+// the name's with its NUL. The run named windows_hidden_words gives this
+// program words to hide.
 TEST(WindowsBackend, HidingTheCommandLineLeavesNeitherWordsNorTheirLength) {
   PEB* peb;
   asm("movq %%gs:0x60, %0" : "=r"(peb));
@@ -205,6 +207,8 @@ TEST(WindowsBackend, HidingTheCommandLineLeavesNeitherWordsNorTheirLength) {
   const size_t narrowName = static_cast<size_t>(lstrlenA(GetCommandLineA())) - (before.size() - name);
   HideCommandLine();
   EXPECT_EQ(line.Length, name * sizeof(wchar_t));
+  EXPECT_EQ(line.MaximumLength, (name + 1) * sizeof(wchar_t)) << "the capacity tells the words' length";
+  for (int i = 1; i < __argc; i++) EXPECT_STREQ(__argv[i], "") << i;
   for (size_t i = name; i < before.size(); i++) EXPECT_EQ(line.Buffer[i], 0) << i;
   EXPECT_EQ(static_cast<size_t>(lstrlenW(GetCommandLineW())), name);
   EXPECT_EQ(static_cast<size_t>(lstrlenA(GetCommandLineA())), narrowName);
