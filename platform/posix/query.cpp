@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/paths.h"
 #include "platform/posix/posix.h"
 
 extern char** environ;
@@ -76,7 +77,7 @@ int SysCurrentDrive() { return 0; }
 bool SysDriveDirectory(int drive, SysPath& out) {
   out.len = 0;
   if (drive != 0 || getcwd(Cwd, sizeof Cwd) == nullptr || Cwd[0] != '/') return false;
-  SysAssign(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
+  AssignPath(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
   return true;
 }
 
@@ -85,7 +86,7 @@ bool SysRealDirectory(const SysPath& dir, SysPath& out) {
   memcpy(name, dir.text, dir.len);
   name[dir.len] = 0;
   if (realpath(name, real) == nullptr) return false;
-  SysAssign(out, reinterpret_cast<const uint8_t*>(real), static_cast<int>(strlen(real)));
+  AssignPath(out, reinterpret_cast<const uint8_t*>(real), static_cast<int>(strlen(real)));
   return true;
 }
 
@@ -154,5 +155,5 @@ void ProgramPath(SysPath& out) {
   out.len = 0;
   const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   if (name == nullptr && ProgramArgCount > 0) name = ProgramArgs[0];
-  if (name != nullptr) SysAssign(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
+  if (name != nullptr) AssignPath(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
 }

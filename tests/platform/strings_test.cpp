@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/query.h"
+#include "platform/numbers.h"
 #include "platform/textstream.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"

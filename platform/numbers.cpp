@@ -1,14 +1,33 @@
-// A number with one decimal, as the report writes its percentages: the value
-// is first taken to 12 significant decimal digits (to nearest, a tie to the
-// even digit), then the digit after the first decimal decides, 5 or more
-// rounding up. Worked out from the double's own bits with whole numbers, so
-// the result is the same on every machine, with or without a C library or a
+// The number forms. A whole number's digits; and a number with one
+// decimal, as the report writes its percentages: the value is first taken
+// to 12 significant decimal digits (to nearest, a tie to the even digit),
+// then the digit after the first decimal decides, 5 or more rounding up.
+// Worked out from the double's own bits with whole numbers, so the result
+// is the same on every machine, with or without a C library or a
 // coprocessor; the percentage itself is the binary64 arithmetic done the
 // same way.
+#include "platform/numbers.h"
+
 #include <cstdint>
 #include <cstring>
 
-#include "platform/textstream.h"
+int FormatWhole(uint64_t value, char* out) {
+  char rev[24];
+  int r = 0;
+  while (value > 0xFFFFFFFFu) {
+    rev[r++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  // The rest in 32 bits, which a 386 divides in one instruction where a
+  // 64-bit division is a call to the runtime: most figures never need it.
+  uint32_t low = static_cast<uint32_t>(value);
+  do {
+    rev[r++] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
+  for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
+  return r;
+}
 
 constexpr uint64_t kHidden = uint64_t{1} << 52;  // the mantissa's leading bit
 constexpr uint64_t kInfinity = uint64_t{0x7FF} << 52;
