@@ -29,8 +29,8 @@ set(BACKEND_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc -static)
 set(BACKEND_USER_DATABASE_LINK_OPTIONS -static-libstdc++ -static-libgcc)
 # The build's own options: the Debian build takes its reproducibility from
 # dpkg-buildflags.
-set(BACKEND_COMPILE_OPTIONS)
-set(BACKEND_BUILD_LINK_OPTIONS)
+set(BACKEND_COMPILE_OPTIONS "")
+set(BACKEND_BUILD_LINK_OPTIONS "")
 # The tests: folders that need no GoogleTest, then those that do (the
 # installed library).
 set(BACKEND_TESTS dist freestanding fuzz)
