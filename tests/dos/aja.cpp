@@ -1,5 +1,5 @@
 // AJA: the tests' starter.
-//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:] [M:hh] PROGRAM [WORDS]
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:] [P:] [M:hh] PROGRAM [WORDS]
 // puts each key hhhh (scan code and character, as int 16h gives them) into
 // the BIOS keyboard buffer, makes standard output a handle on FILE opened
 // for reading only (so that every write to it fails), starts PROGRAM with
@@ -12,8 +12,17 @@
 //   request and DOSBox leaves out: a Ctrl-C waiting in the keyboard buffer
 //   is taken and int 23h raised.
 // - E: makes every write request on handle 1 meet a critical error as DOS
-//   raises one (int 24h, "drive not ready", fail allowed), which fails the
-//   request with DOS's error 83.
+//   raises one (int 24h: drive A: not ready, so that the drive's number and
+//   the error's differ; fail, retry and ignore allowed), and does what the
+//   program's handler answers: fail (3) fails the request with DOS's error
+//   83, ignore (0) reports it done without writing, retry (1) hands it on to
+//   DOS as if the drive had become ready, and abort (2) or any other answer
+//   ends PROGRAM with the exit code 251.
+// - P: does at PROGRAM's first look at the keyboard (int 16h) what a PC's
+//   BIOS does at a Ctrl-Break, which DOSBox 0.74 has not (its Ctrl+Pause is
+//   Pause): leaves the key 0000h and raises int 1Bh. The key goes in front
+//   of any keys already waiting (the BIOS would have emptied the buffer,
+//   but a key typed meanwhile must not be lost to the timing).
 // - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
 //   50 rows on a VGA.
 // - N:ddd starts PROGRAM ddd times (decimal) one after another, and T:FILE
@@ -22,7 +31,7 @@
 //   with ddd entries more (E001=x, E002=x, ...), past what DOSBox's shell
 //   has room for.
 // AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
-// 1Bh) changed. Keys go in after the batch file's last look at the
+// 1Bh) changed, and sets it back. Keys go in after the batch file's last look at the
 // keyboard, so that even Ctrl-C reaches the program as a key.
 #include <cstdint>
 
@@ -83,11 +92,34 @@ WatchWrites:
     jne .LBreakCheck
     cmpw $1, %bx
     jne .LBreakCheck
+    push %ax
     push %di
-    movw $2, %di
-    movw $0x3902, %ax
+    movw $2, %di        # the error: not ready
+    movw $0x3900, %ax   # a write on drive A:, fail, retry and ignore allowed
     int $0x24
     pop %di
+    cmpb $3, %al
+    je .LFailed
+    cmpb $1, %al
+    je .LRetried
+    cmpb $0, %al
+    je .LIgnored
+    pop %ax
+    movw $0x4cfb, %ax   # abort: the program ends
+    jmp .LOnToDos
+.LRetried:
+    pop %ax
+    jmp .LBreakCheck
+.LIgnored:
+    pop %ax
+    mov %cx, %ax
+    push %bp
+    mov %sp, %bp
+    andw $0xfffe, 6(%bp)
+    pop %bp
+    iret
+.LFailed:
+    pop %ax
     push %bp
     mov %sp, %bp
     orw $1, 6(%bp)
@@ -144,6 +176,33 @@ WatchWrites:
 .LOnToDos:
     ljmpw *%cs:Old21
 
+    # int 16h while PROGRAM runs: with P:, a Ctrl-Break before its first
+    # look at the keyboard.
+    .globl WatchKeys
+WatchKeys:
+    cmpb $0, %cs:BreakKey
+    je .LOnToKeys
+    movb $0, %cs:BreakKey
+    push %ds
+    push %ax
+    push %bx
+    movw $0x40, %ax
+    mov %ax, %ds
+    movw 0x1a, %bx      # the head moved back a key, wrapping at the start
+    cmpw 0x80, %bx
+    ja .LHeadBack
+    movw 0x82, %bx
+.LHeadBack:
+    subw $2, %bx
+    movw $0, (%bx)      # the key 0000h there, in front of the others
+    movw %bx, 0x1a
+    pop %bx
+    pop %ax
+    pop %ds
+    int $0x1b
+.LOnToKeys:
+    ljmpw *%cs:Old16
+
     # int 10h while PROGRAM runs: each clearing of the window counted.
     .globl WatchVideo
 WatchVideo:
@@ -155,6 +214,9 @@ WatchVideo:
 
     .data
 SavedSp: .word 0
+    .globl BreakKey, Old16
+BreakKey: .byte 0
+Old16: .word 0, 0
     .globl ClearCount, Old10
 ClearCount: .word 0
 Old10: .word 0, 0
@@ -174,7 +236,9 @@ WriteBytes: .space 1024
 extern "C" void WatchWrites();
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
 extern "C" uint8_t BreakCheck, FailWrites, WriteBytes[1024];
-extern "C" uint16_t ClearCount, Old10[2];
+extern "C" uint16_t ClearCount, Old10[2], Old16[2];
+extern "C" uint8_t BreakKey;
+extern "C" void WatchKeys();
 extern "C" void WatchVideo();
 
 static uint32_t Vector(uint8_t number) {
@@ -232,6 +296,9 @@ int main(int, char**) {
       }
     } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
       FailWrites = 1;
+      i += 2;
+    } else if (i + 1 < n && (tail[i] == 'P' || tail[i] == 'p') && tail[i + 1] == ':') {
+      BreakKey = 1;
       i += 2;
     } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
       BreakCheck = 1;
@@ -316,6 +383,14 @@ int main(int, char**) {
     r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
     Int21(r);
   }
+  const bool watchKeys = BreakKey != 0;
+  if (watchKeys) {
+    const uint32_t keyboard = Vector(0x16);
+    Old16[0] = static_cast<uint16_t>(keyboard);
+    Old16[1] = static_cast<uint16_t>(keyboard >> 16);
+    DosRegs r = {0x2516, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchKeys)), 0, 0};
+    Int21(r);
+  }
   const uint16_t startTick = FarWord(kBiosData, 0x6C);
   uint16_t code = 0;
   for (int run = 0; run < runs; run++) code = DosExec(Name, Block);
@@ -326,6 +401,9 @@ int main(int, char**) {
     asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
                  : : "a"(uint16_t{0x2510}), "d"(Old10[0]), "r"(Old10[1]) : "memory");
   }
+  if (watchKeys)
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x2516}), "d"(Old16[0]), "r"(Old16[1]) : "memory");
   if (LogName[0] != 0) {
     DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(LogName)), 0, 0};
     if (!Int21(c)) {
@@ -372,6 +450,11 @@ int main(int, char**) {
       Int21(cl);
     }
   }
-  if (Vector(0x1B) != breakVector) EndProgram(252);
+  if (Vector(0x1B) != breakVector) {
+    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+                 : : "a"(uint16_t{0x251B}), "d"(static_cast<uint16_t>(breakVector)),
+                   "r"(static_cast<uint16_t>(breakVector >> 16)) : "memory");
+    EndProgram(252);
+  }
   EndProgram(code > 255 ? 253 : code);
 }
