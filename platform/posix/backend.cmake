@@ -57,5 +57,5 @@ install(CODE "
 # After the programs: what their install takes besides them.
 macro(backend_packaging)
   # Text files of Linux (UTF-8, LF) to the printer through LASU.
-  install(PROGRAMS filter/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
 endmacro()
