@@ -18,6 +18,7 @@
 #include "platform/words.h"
 #include "tests/support/files.h"
 #include "tests/support/pty.h"
+#include "tests/support/queries.h"
 #include "tests/support/strings.h"
 
 extern char** environ;
@@ -136,23 +137,12 @@ TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
 }
 
 TEST(PosixBackend, DiskVersionAndMemory) {
-  const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
-  EXPECT_GT(size, 0);
-  EXPECT_GE(free, 0);
-  EXPECT_LE(free, size);
+  ExpectQueriesInRange();
   EXPECT_EQ(DiskSizeBytes(1), -1);
   EXPECT_EQ(DiskFreeBytes(27), -1);
   struct utsname u;
   uname(&u);
   EXPECT_EQ(GetDosVersion() & 0xFF, std::min(atoi(u.release), 255));
-  EXPECT_GT(FreeMemory(), 0);
-  EXPECT_LE(FreeMemory(), 655360);
-  DateInfo d;
-  ClockInfo c;
-  GetDateAndClock(d, c);
-  EXPECT_LE(d.dayOfWeek, 6);
-  EXPECT_LE(c.second, 59);
-  EXPECT_GE(d.year, 2024);
 }
 
 TEST(PosixBackend, CommandLineWordsFromTheArguments) {
