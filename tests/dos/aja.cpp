@@ -34,6 +34,7 @@
 // 1Bh) changed, and sets it back. Keys go in after the batch file's last look at the
 // keyboard, so that even Ctrl-C reaches the program as a key.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/system.h"
@@ -248,11 +249,46 @@ static uint32_t Vector(uint8_t number) {
   return uint32_t{seg} << 16 | off;
 }
 
+// Sets the vector to segment:offset.
+static void SetVector(uint8_t number, uint16_t offset, uint16_t segment) {
+  asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+               : : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(offset), "r"(segment) : "memory");
+}
+
+// Points the vector at handler, the old one kept in old (offset, segment)
+// for the handler to go on to and for SetVector to give back.
+static void Hook(uint8_t number, void (*handler)(), uint16_t* old) {
+  const uint32_t v = Vector(number);
+  old[0] = static_cast<uint16_t>(v);
+  old[1] = static_cast<uint16_t>(v >> 16);
+  SetVector(number, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), OwnSegment());
+}
+
 static int HexDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// An option's value from tail[i] on, i moved past it: a name up to the next
+// blank (NUL-ended, cut to 127 bytes), or a number in hexadecimal or
+// decimal.
+static void TakeName(const uint8_t* tail, int n, int& i, char* out) {
+  int k = 0;
+  for (; i < n && tail[i] != ' '; i++)
+    if (k < 127) out[k++] = static_cast<char>(tail[i]);
+  out[k] = 0;
+}
+static uint16_t TakeHex(const uint8_t* tail, int n, int& i) {
+  uint16_t v = 0;
+  for (; i < n && HexDigit(tail[i]) >= 0; i++) v = static_cast<uint16_t>(v << 4 | HexDigit(tail[i]));
+  return v;
+}
+static int TakeDecimal(const uint8_t* tail, int n, int& i) {
+  int v = 0;
+  for (; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) v = v * 10 + (tail[i] - '0');
+  return v;
 }
 
 // A key at the tail of the BIOS ring buffer (0040:001A head, 001C tail).
@@ -277,49 +313,39 @@ int main(int, char**) {
   bool moreEntries = false;
   for (;;) {
     while (i < n && tail[i] == ' ') i++;
-    if (i + 1 < n && (tail[i] == 'K' || tail[i] == 'k') && tail[i + 1] == ':') {
-      uint16_t key = 0;
-      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) key = static_cast<uint16_t>(key << 4 | HexDigit(tail[i]));
-      if (keyCount < 16) keys[keyCount++] = key;
-    } else if (i + 1 < n && (tail[i] == 'R' || tail[i] == 'r') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) ReadOnly[k++] = static_cast<char>(tail[i]);
-      ReadOnly[k] = 0;
-    } else if (i + 1 < n && (tail[i] == 'M' || tail[i] == 'm') && tail[i + 1] == ':') {
-      uint16_t mode = 0;
-      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) mode = static_cast<uint16_t>(mode << 4 | HexDigit(tail[i]));
-      DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
-      Int10(v);
-      if (mode == 0x50) {
-        v = {0x1112, 0, 0, 0, 0, 0};
-        Int10(v);
+    // An option is its letter (either case) and ":"; anything else starts
+    // PROGRAM's name.
+    if (i + 1 >= n || tail[i + 1] != ':') break;
+    const uint8_t option = tail[i] >= 'a' && tail[i] <= 'z' ? static_cast<uint8_t>(tail[i] - 32) : tail[i];
+    if (memchr("KRMEPBNVTW", option, 10) == nullptr) break;
+    i += 2;
+    switch (option) {
+      case 'K': {
+        const uint16_t key = TakeHex(tail, n, i);
+        if (keyCount < 16) keys[keyCount++] = key;
+        break;
       }
-    } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
-      FailWrites = 1;
-      i += 2;
-    } else if (i + 1 < n && (tail[i] == 'P' || tail[i] == 'p') && tail[i + 1] == ':') {
-      BreakKey = 1;
-      i += 2;
-    } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
-      BreakCheck = 1;
-      i += 2;
-    } else if (i + 1 < n && (tail[i] == 'N' || tail[i] == 'n') && tail[i + 1] == ':') {
-      runs = 0;
-      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) runs = runs * 10 + (tail[i] - '0');
-    } else if (i + 1 < n && (tail[i] == 'V' || tail[i] == 'v') && tail[i + 1] == ':') {
-      more = 0;
-      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) more = more * 10 + (tail[i] - '0');
-      moreEntries = true;
-    } else if (i + 1 < n && (tail[i] == 'T' || tail[i] == 't') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) TimeName[k++] = static_cast<char>(tail[i]);
-      TimeName[k] = 0;
-    } else if (i + 1 < n && (tail[i] == 'W' || tail[i] == 'w') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) LogName[k++] = static_cast<char>(tail[i]);
-      LogName[k] = 0;
-    } else {
-      break;
+      case 'R': TakeName(tail, n, i, ReadOnly); break;
+      case 'T': TakeName(tail, n, i, TimeName); break;
+      case 'W': TakeName(tail, n, i, LogName); break;
+      case 'M': {
+        const uint16_t mode = TakeHex(tail, n, i);
+        DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
+        Int10(v);
+        if (mode == 0x50) {
+          v = {0x1112, 0, 0, 0, 0, 0};
+          Int10(v);
+        }
+        break;
+      }
+      case 'E': FailWrites = 1; break;
+      case 'P': BreakKey = 1; break;
+      case 'B': BreakCheck = 1; break;
+      case 'N': runs = TakeDecimal(tail, n, i); break;
+      case 'V':
+        more = TakeDecimal(tail, n, i);
+        moreEntries = true;
+        break;
     }
   }
   int k = 0;
@@ -372,38 +398,20 @@ int main(int, char**) {
   const uint32_t breakVector = Vector(0x1B);
   const bool watch = LogName[0] != 0 || BreakCheck != 0 || FailWrites != 0;
   if (watch) {
-    const uint32_t old = Vector(0x21);
-    Old21[0] = static_cast<uint16_t>(old);
-    Old21[1] = static_cast<uint16_t>(old >> 16);
-    DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchWrites)), 0, 0};
-    Int21(r);
-    const uint32_t video = Vector(0x10);
-    Old10[0] = static_cast<uint16_t>(video);
-    Old10[1] = static_cast<uint16_t>(video >> 16);
-    r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
-    Int21(r);
+    Hook(0x21, WatchWrites, Old21);
+    Hook(0x10, WatchVideo, Old10);
   }
   const bool watchKeys = BreakKey != 0;
-  if (watchKeys) {
-    const uint32_t keyboard = Vector(0x16);
-    Old16[0] = static_cast<uint16_t>(keyboard);
-    Old16[1] = static_cast<uint16_t>(keyboard >> 16);
-    DosRegs r = {0x2516, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchKeys)), 0, 0};
-    Int21(r);
-  }
+  if (watchKeys) Hook(0x16, WatchKeys, Old16);
   const uint16_t startTick = FarWord(kBiosData, 0x6C);
   uint16_t code = 0;
   for (int run = 0; run < runs; run++) code = DosExec(Name, Block);
   const uint16_t ticks = static_cast<uint16_t>(FarWord(kBiosData, 0x6C) - startTick);
   if (watch) {
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2510}), "d"(Old10[0]), "r"(Old10[1]) : "memory");
+    SetVector(0x21, Old21[0], Old21[1]);
+    SetVector(0x10, Old10[0], Old10[1]);
   }
-  if (watchKeys)
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2516}), "d"(Old16[0]), "r"(Old16[1]) : "memory");
+  if (watchKeys) SetVector(0x16, Old16[0], Old16[1]);
   if (LogName[0] != 0) {
     DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(LogName)), 0, 0};
     if (!Int21(c)) {
@@ -451,9 +459,7 @@ int main(int, char**) {
     }
   }
   if (Vector(0x1B) != breakVector) {
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x251B}), "d"(static_cast<uint16_t>(breakVector)),
-                   "r"(static_cast<uint16_t>(breakVector >> 16)) : "memory");
+    SetVector(0x1B, static_cast<uint16_t>(breakVector), static_cast<uint16_t>(breakVector >> 16));
     EndProgram(252);
   }
   EndProgram(code > 255 ? 253 : code);
