@@ -31,7 +31,7 @@ constexpr uint8_t kEnter = 13;
 // The lock screen as it shows, 70 columns by 22 rows:
 //
 //   ╔════════════════════════════════════════════════════════════════════╗
-//   ║       █████████       S A L P O     V 1.11                         ║
+//   ║       █████████       S A L P O     V x.xx                         ║
 //   ║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║
 //   ║     ███       ███                                                  ║
 //   ║    ███        ██████████████████████████████████████████████████   ║
@@ -53,9 +53,10 @@ constexpr uint8_t kEnter = 13;
 //   ║    Ole hyvä ja anna salasana :                                     ║
 //   ╚════════════════════════════════════════════════════════════════════╝
 //
-// The same in code page 437, 70 characters a row: C9 BB C8 BC the
-// corners, CD BA the double lines, C7 C4 B6 the single rule, CC B9 its
-// double ends, DB the full block, 84 a-umlaut, 94 o-umlaut.
+// where x.xx is the version (kVersion, from the build). The same in code
+// page 437, 70 characters a row: C9 BB C8 BC the corners, CD BA the double
+// lines, C7 C4 B6 the single rule, CC B9 its double ends, DB the full
+// block, 84 a-umlaut, 94 o-umlaut.
 static const char kTop[] =         // row 1
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"

@@ -5,7 +5,7 @@
 // the portable core. Names and texts are in the system's own bytes: code
 // page 437 on DOS, UTF-8 on Windows, the locale's set on POSIX. Errors are
 // the error numbers of platform/system.h, 0 meaning success; nothing here
-// throws or prints.
+// throws or prints. The types of the answers are platform/systypes.h's.
 //
 // Declared here are the functions only the core calls. The backend also
 // supplies these, which the programs call and their headers describe:
@@ -20,10 +20,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/paths.h"
-#include "platform/setting.h"
 #include "platform/shortstr.h"
 #include "platform/system.h"
+#include "platform/systypes.h"
 
 // Paths: how this system spells them, and what it finds.
 extern const PathDialect& SystemPaths;

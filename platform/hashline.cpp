@@ -1,8 +1,8 @@
 // The PBKDF2-SHA256 setting line, read and written.
 #include "platform/hashline.h"
 
+#include "platform/numbers.h"
 #include "platform/secret.h"
-#include "platform/textstream.h"
 
 static const char kMethod[] = "$pbkdf2-sha256$";
 

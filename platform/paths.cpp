@@ -38,7 +38,7 @@ void FindOnPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
     if (n == 0 || (last != d.separator && !(d.drives && last == ':'))) cand[n++] = d.separator;
     for (int k = 0; k < name.len; k++) cand[n++] = name.text[k];
     if (n > d.longest) continue;
-    SysAssign(Candidate, cand, n);
+    AssignPath(Candidate, cand, n);
     if (p.IsFile(Candidate)) {
       out = Candidate;
       return;
@@ -77,7 +77,7 @@ static int FullName(const PathDialect& d, const PathProbe& p, const SysPath& nam
   if (dotDot > 0) {
     SysPath real;
     SysPath prefix;
-    SysAssign(prefix, name.text, dotDot);
+    AssignPath(prefix, name.text, dotDot);
     resolved = p.RealDirectory(prefix, real) && real.len > 0;
     if (resolved) {
       for (int i = 0; i < real.len; i++) buf[n++] = real.text[i];
@@ -142,7 +142,7 @@ void ExpandPathIn(const PathDialect& d, const PathProbe& p, const SysPath& name,
                   SysPath& out) {
   const int n = FullName(d, p, name, Work);
   const int m = FoldName(d, Work, n, Folded);
-  SysAssign(out, Folded, m < d.longest ? m : d.longest);
+  AssignPath(out, Folded, m < d.longest ? m : d.longest);
 }
 
 // The system's own path functions: the rules above over its dialect and

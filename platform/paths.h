@@ -6,20 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/shortstr.h"
-
-// A name in the system's own bytes: room for 255 characters of up to four
-// bytes each. Storing more keeps the first bytes.
-constexpr int kSysPath = 1020;
-struct SysPath {
-  uint16_t len;
-  uint8_t text[kSysPath];
-};
-
-inline void SysAssign(SysPath& s, const uint8_t* bytes, int n) {
-  s.len = 0;
-  for (int i = 0; i < n && s.len < kSysPath; i++) s.text[s.len++] = bytes[i];
-}
+#include "platform/systypes.h"
 
 struct PathProbe {
   // True when the name is an existing file that is not a directory (nor a
@@ -34,18 +21,6 @@ struct PathProbe {
   // as the system resolves them; false when it cannot tell. Used only where
   // the dialect leaves ".." to the system; may be null elsewhere.
   bool (*RealDirectory)(const SysPath& dir, SysPath& out);
-};
-
-struct PathDialect {
-  uint8_t separator;      // between directory names
-  uint8_t listSeparator;  // between the directories of a search list
-  bool drives;            // names may begin with a drive letter and ":"
-  bool upperCase;         // expansion turns a-z into A-Z
-  bool emptyIsCurrent;    // an empty list entry is the current directory,
-                          // not the root
-  bool systemDotDot;      // ".." is the parent of what the system finds
-                          // (links followed), not a text rule
-  uint16_t longest;       // the longest name that is probed or expanded
 };
 
 extern const PathDialect kDosPaths;

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/paths.h"
 #include "platform/shortstr.h"
+#include "platform/systypes.h"
 
 struct DateInfo {
   uint16_t year, month, day;

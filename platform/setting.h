@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/shortstr.h"
+#include "platform/systypes.h"
 
 // Finds and reads the setting: the first of the backend's places that holds
 // anything is the setting. False when that one is unusable (SayPasswordSetting-
@@ -42,40 +43,10 @@ struct SettingNames {
 };
 extern const SettingNames kSettingNames;
 
-// The backend's half (platform/backend.h) is the places, one small file
-// read and replaced, and the hash. The rules over them (which place counts,
-// the file's lines, what the password may hold, the comparison) are the
-// core's.
-
-// What a place gives. Every value after kSettingOpen is a fault of the place:
-// the setting is unusable, and no later place is looked at.
-enum SettingState : uint8_t {
-  kSettingOpen,           // the file is open for SysReadSetting
-  kSettingAbsent,         // nothing there: the next place is looked at
-  kSettingPastLast,       // there is no such place
-  kSettingUnreadable,     // the system refused to open or read it
-  kSettingNotFile,        // a folder, a FIFO or a device, not a regular file
-  kSettingLinkNowhere,    // a symbolic link that leads to nothing
-  kSettingNotOwned,       // the file belongs to another user
-  kSettingWritable,       // all users may write the file
-  kSettingFolderNotOwned, // a folder on its way belongs to another user
-  kSettingFolderWritable, // others may write a folder on its way (not sticky)
-  kSettingNotFolder,      // a name on its way is no folder
-  kSettingNoHome,         // the user's own folder cannot be found
-  kSettingNoConfigFolder, // the configuration folder the environment names is missing
-  kSettingTooBig,         // longer than any setting can be
-  kSettingZeroByte,       // a byte 0 in the file
-  kSettingNoHash,         // no line holds a hash
-  kSettingBadHash,        // the line is no complete hash of a method this system has
-  kSettingTwoHashes,      // more than one line that is not a comment
-  kSettingGroupWritable,  // a group not the user's own private one may write the file
-  kSettingFolderGroupWritable,  // ... or a folder on its way (not sticky)
-  kSettingReadable,       // others than the owner may read the user's own setting
-  kSettingAclWritable,    // an access ACL lets another user write the file or a folder on its way
-  kSettingForeignLink,    // another user's link in a sticky folder open to all
-  kSettingFolderEmpty,    // the setting's own folder is there, without the file
-  kSettingStates  // not a state: their count
-};
+// The backend's half (platform/backend.h) is the places (what each gives is
+// a SettingState, platform/systypes.h), one small file read and replaced,
+// and the hash. The rules over them (which place counts, the file's lines,
+// what the password may hold, the comparison) are the core's.
 
 // The words of what is said of the setting, and of its file's first line,
 // in code page 437: the program's own (lock/settingtexts.cpp), handed in.

@@ -1,5 +1,6 @@
-// Text streams: the buffering and the number forms; the system below is
-// reached only through SysWrite and SysRead.
+// Text streams: the buffering, and the numbers written in their forms
+// (platform/numbers.h); the system below is reached only through SysWrite
+// and SysRead.
 #include "platform/textstream.h"
 
 #include <cstring>
@@ -80,24 +81,6 @@ void PutShown(TextStream& f, const uint8_t* bytes, int n) {
 static void PutPadded(TextStream& f, const char* digits, int n, int width) {
   for (int i = n; i < width; i++) PutByte(f, ' ');
   PutBytes(f, reinterpret_cast<const uint8_t*>(digits), n);
-}
-
-int FormatWhole(uint64_t value, char* out) {
-  char rev[24];
-  int r = 0;
-  while (value > 0xFFFFFFFFu) {
-    rev[r++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  // The rest in 32 bits, which a 386 divides in one instruction where a
-  // 64-bit division is a call to the runtime: most figures never need it.
-  uint32_t low = static_cast<uint32_t>(value);
-  do {
-    rev[r++] = static_cast<char>('0' + low % 10);
-    low /= 10;
-  } while (low != 0);
-  for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
-  return r;
 }
 
 void PutInt(TextStream& f, int64_t value, int width) {

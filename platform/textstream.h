@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/numbers.h"
 #include "platform/shortstr.h"
 
 constexpr int kStreamBuffer = 128;
@@ -36,19 +37,7 @@ inline void PutStr(TextStream& f, const ShortStr<Cap>& s) { PutShown(f, s.text, 
 
 // A whole number right-aligned in width, written whole when it is wider.
 void PutInt(TextStream& f, int64_t value, int width);
-// A binary64 floating-point number held as its IEEE 754 bits: the report's
-// percentages are worked out on them with whole numbers alone, so that no
-// program needs a coprocessor and every machine gives the same result.
-struct DoubleBits {
-  uint64_t bits;
-};
-// part / whole * 100 in binary64 (each step rounded to nearest, a tie to
-// even, as the processor's double arithmetic rounds): x / 0 is +-Inf, 0 / 0
-// NaN.
-DoubleBits PercentOf(int64_t part, int64_t whole);
-
-// A number with one decimal, right-aligned in width: taken to 12 significant
-// digits, then rounded half up.
+// A number with one decimal (FormatFixed1), right-aligned in width.
 void PutFixed1(TextStream& f, DoubleBits value, int width);
 
 // Ends one write statement: a device receives the buffered bytes now.
@@ -68,8 +57,3 @@ int IoResult(TextStream& f);
 bool AtEnd(TextStream& f);
 // Input: takes the byte AtEnd has looked at (26 at the end).
 uint8_t GetByte(TextStream& f);
-
-// The decimal digits of value into out (room for 20); returns the length.
-int FormatWhole(uint64_t value, char* out);
-// Formats value with one decimal as PutFixed1 does; returns the length.
-int FormatFixed1(DoubleBits value, char* out);

@@ -7,9 +7,9 @@
 set(BACKEND_SOURCES
   charset.cpp console.cpp query.cpp runtime.cpp setting.cpp sha256.cpp start.cpp system.cpp)
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
-set(BACKEND_DEFINITIONS)
+set(BACKEND_DEFINITIONS "")
 # The backend hashes the password by itself.
-set(BACKEND_HASH_LIBRARY)
+set(BACKEND_HASH_LIBRARY "")
 # The shipped setting lies beside the .EXE files, in the build tree and in
 # the zip.
 set(BACKEND_SETTING lock/dos/SALASANA)
@@ -20,18 +20,18 @@ set(BACKEND_LOCK_TEXTS dos/settingtexts.cpp)
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
 # Nothing to link statically: the linker script makes each .EXE whole.
-set(BACKEND_STATIC_LINK_OPTIONS)
-set(BACKEND_USER_DATABASE_LINK_OPTIONS)
+set(BACKEND_STATIC_LINK_OPTIONS "")
+set(BACKEND_USER_DATABASE_LINK_OPTIONS "")
 # The programs in the zip come out the same from any folder: no build path
 # in the objects.
 set(BACKEND_COMPILE_OPTIONS
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
-set(BACKEND_BUILD_LINK_OPTIONS)
+set(BACKEND_BUILD_LINK_OPTIONS "")
 # The tests: built for DOS and run in DOSBox, the zip's among them; none
 # needs GoogleTest.
 set(BACKEND_TESTS dos)
 set(BACKEND_GTEST none)
-set(BACKEND_GTEST_TESTS)
+set(BACKEND_GTEST_TESTS "")
 # What is shipped: a zip (tests/dos checks it).
 set(BACKEND_PACKAGE zip)
 

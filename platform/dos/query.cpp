@@ -80,7 +80,7 @@ bool SysDriveDirectory(int drive, SysPath& out) {
   if (Int21(r)) return false;
   int n = 0;
   while (n < 64 && dir[n] != 0) n++;
-  SysAssign(out, reinterpret_cast<const uint8_t*>(dir), n);
+  AssignPath(out, reinterpret_cast<const uint8_t*>(dir), n);
   return true;
 }
 
@@ -170,7 +170,7 @@ void ProgramPath(SysPath& out) {
   int n = 0;
   static uint8_t name[255];
   TakeText(seg, static_cast<uint16_t>(off + 3), name, sizeof name, &n);
-  SysAssign(out, name, n);
+  AssignPath(out, name, n);
 }
 
 // int 21h 4300h: neither a directory (10h) nor a volume label (08h).

@@ -30,8 +30,8 @@ set(BACKEND_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc -static)
 set(BACKEND_USER_DATABASE_LINK_OPTIONS -static-libstdc++ -static-libgcc)
 # The build's own options: the Debian build takes its reproducibility from
 # dpkg-buildflags.
-set(BACKEND_COMPILE_OPTIONS)
-set(BACKEND_BUILD_LINK_OPTIONS)
+set(BACKEND_COMPILE_OPTIONS "")
+set(BACKEND_BUILD_LINK_OPTIONS "")
 # The tests: folders that need no GoogleTest, then those that do (the
 # installed library).
 set(BACKEND_TESTS dist freestanding fuzz)
@@ -57,8 +57,6 @@ install(CODE "
 
 # After the programs: what their install takes besides them.
 macro(backend_packaging)
-  # Text files of Linux (UTF-8, LF) to the printer through LASU; in the
-  # build tree beside build/lasu too, which it runs from there.
-  configure_file(filter/lasu-utf8 ${CMAKE_BINARY_DIR}/lasu-utf8 COPYONLY)
-  install(PROGRAMS filter/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Text files of Linux (UTF-8, LF) to the printer through LASU.
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
 endmacro()

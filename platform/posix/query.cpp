@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/paths.h"
 #include "platform/posix/posix.h"
 
 extern char** environ;
@@ -152,7 +153,7 @@ bool SysDriveDirectory(int drive, SysPath& out) {
   if (drive != 0) return false;
   if (getcwd(Cwd, sizeof Cwd) == nullptr) return errno == ERANGE && DeepDirectory(out);
   if (Cwd[0] != '/') return false;
-  SysAssign(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
+  AssignPath(out, reinterpret_cast<const uint8_t*>(Cwd + 1), static_cast<int>(strlen(Cwd + 1)));
   return true;
 }
 
@@ -161,7 +162,7 @@ bool SysRealDirectory(const SysPath& dir, SysPath& out) {
   memcpy(name, dir.text, dir.len);
   name[dir.len] = 0;
   if (realpath(name, real) == nullptr) return false;
-  SysAssign(out, reinterpret_cast<const uint8_t*>(real), static_cast<int>(strlen(real)));
+  AssignPath(out, reinterpret_cast<const uint8_t*>(real), static_cast<int>(strlen(real)));
   return true;
 }
 
@@ -230,5 +231,5 @@ void ProgramPath(SysPath& out) {
   out.len = 0;
   const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   if (name == nullptr && ProgramArgCount > 0) name = ProgramArgs[0];
-  if (name != nullptr) SysAssign(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
+  if (name != nullptr) AssignPath(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
 }

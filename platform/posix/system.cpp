@@ -121,6 +121,9 @@ static int CarryCount = 0;
 
 int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got) {
   *got = 0;
+  // A terminal's bytes pass through raw and Carry, which hold a request of
+  // up to 128 bytes: a larger one is a request for 128.
+  if ((kind & kHandleTerminal) != 0 && n > 128) n = 128;
   for (;;) {
     uint8_t raw[2 * 128 + 16];
     uint8_t* into = (kind & kHandleTerminal) != 0 ? raw + CarryCount : bytes;

@@ -5,7 +5,7 @@
 # The backend's sources, in platform/windows/.
 set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp)
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
-set(BACKEND_DEFINITIONS)
+set(BACKEND_DEFINITIONS "")
 # The password's hash comes from BCrypt.
 set(BACKEND_HASH_LIBRARY bcrypt)
 # The shipped setting (a BCrypt hash) lies beside the .exe files, in the
@@ -16,8 +16,8 @@ set(BACKEND_SETTING_INSTALLED ${CMAKE_INSTALL_BINDIR})
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
 # The toolchain file links the runtime into every .exe by itself.
-set(BACKEND_STATIC_LINK_OPTIONS)
-set(BACKEND_USER_DATABASE_LINK_OPTIONS)
+set(BACKEND_STATIC_LINK_OPTIONS "")
+set(BACKEND_USER_DATABASE_LINK_OPTIONS "")
 # The programs in the zip come out the same from any folder at any time: no
 # build path in the objects, and no link time in a program's header.
 set(BACKEND_COMPILE_OPTIONS

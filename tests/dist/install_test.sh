@@ -30,6 +30,8 @@ dates=$(sed -n 's/^\.TH [^ ]* 1 \([^ ]*\) .*/\1/p' "$man"/*.1 | sort -u)
 # The installed lasu-utf8 takes the LASU beside it.
 printf '\303\244\n' | PATH=/usr/bin:/bin "$root$prefix/bin/lasu-utf8" | od -An -tu1 | tr -s ' ' \
   | grep -q '^ 27 69 27 40 56 85 204 13 10 27 69$' || fail "the installed lasu-utf8 does not print through lasu"
+[[ $("$root$prefix/bin/lasu-utf8" --version) =~ ^lasu-utf8\ \(LASU\)\ [0-9.]+$ ]] \
+  || fail "lasu-utf8 --version: $("$root$prefix/bin/lasu-utf8" --version)"
 
 # salpo-asetus answers --help and --version, alone on the command line, on
 # standard output (in the locale's characters, plain line feeds) without

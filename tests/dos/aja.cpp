@@ -1,5 +1,5 @@
 // AJA: the tests' starter.
-//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:[hh]] [M:hh] PROGRAM [WORDS]
+//   AJA [K:hhhh]... [R:FILE] [W:LOG] [B:] [E:[hh]] [P:] [M:hh] [F:ddd] [D:FILE] PROGRAM [WORDS]
 // puts each key hhhh (scan code and character, as int 16h gives them) into
 // the BIOS keyboard buffer, makes standard output a handle on FILE opened
 // for reading only (so that every write to it fails), starts PROGRAM with
@@ -12,9 +12,18 @@
 //   request and DOSBox leaves out: a Ctrl-C waiting in the keyboard buffer
 //   is taken and int 23h raised.
 // - E: makes every write request on handle 1 meet a critical error as DOS
-//   raises one (int 24h, "drive not ready", fail allowed), which fails the
-//   request with DOS's error 83; E:hh raises critical-error code hh
-//   instead (09: the printer is out of paper).
+//   raises one (int 24h: drive A: not ready, so that the drive's number and
+//   the error's differ; fail, retry and ignore allowed), and does what the
+//   program's handler answers: fail (3) fails the request with DOS's error
+//   83, ignore (0) reports it done without writing, retry (1) hands it on to
+//   DOS as if the drive had become ready, and abort (2) or any other answer
+//   ends PROGRAM with the exit code 251. E:hh raises critical-error code
+//   hh instead of 02 (09: the printer is out of paper).
+// - P: does at PROGRAM's first look at the keyboard (int 16h) what a PC's
+//   BIOS does at a Ctrl-Break, which DOSBox 0.74 has not (its Ctrl+Pause is
+//   Pause): leaves the key 0000h and raises int 1Bh. The key goes in front
+//   of any keys already waiting (the BIOS would have emptied the buffer,
+//   but a key typed meanwhile must not be lost to the timing).
 // - M:hh sets video mode hh first; M:50 sets mode 3 with the 8 x 8 font,
 //   50 rows on a VGA.
 // - N:ddd starts PROGRAM ddd times (decimal) one after another, and T:FILE
@@ -29,9 +38,10 @@
 //   first 256 bytes and then 72 KB of the memory PROGRAM was given and has
 //   freed, for a search for what it left there.
 // AJA ends with 252 instead when PROGRAM left the Ctrl-Break vector (int
-// 1Bh) changed. Keys go in after the batch file's last look at the
+// 1Bh) changed, and sets it back. Keys go in after the batch file's last look at the
 // keyboard, so that even Ctrl-C reaches the program as a key.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/system.h"
@@ -91,11 +101,34 @@ WatchWrites:
     jne .LBreakCheck
     cmpw $1, %bx
     jne .LBreakCheck
+    push %ax
     push %di
-    movzbw %cs:CriticalCode, %di
-    movw $0x3902, %ax
+    movzbw %cs:CriticalCode, %di   # the error: 02 not ready, unless E:hh
+    movw $0x3900, %ax   # a write on drive A:, fail, retry and ignore allowed
     int $0x24
     pop %di
+    cmpb $3, %al
+    je .LFailed
+    cmpb $1, %al
+    je .LRetried
+    cmpb $0, %al
+    je .LIgnored
+    pop %ax
+    movw $0x4cfb, %ax   # abort: the program ends
+    jmp .LOnToDos
+.LRetried:
+    pop %ax
+    jmp .LBreakCheck
+.LIgnored:
+    pop %ax
+    mov %cx, %ax
+    push %bp
+    mov %sp, %bp
+    andw $0xfffe, 6(%bp)
+    pop %bp
+    iret
+.LFailed:
+    pop %ax
     push %bp
     mov %sp, %bp
     orw $1, 6(%bp)
@@ -152,6 +185,33 @@ WatchWrites:
 .LOnToDos:
     ljmpw *%cs:Old21
 
+    # int 16h while PROGRAM runs: with P:, a Ctrl-Break before its first
+    # look at the keyboard.
+    .globl WatchKeys
+WatchKeys:
+    cmpb $0, %cs:BreakKey
+    je .LOnToKeys
+    movb $0, %cs:BreakKey
+    push %ds
+    push %ax
+    push %bx
+    movw $0x40, %ax
+    mov %ax, %ds
+    movw 0x1a, %bx      # the head moved back a key, wrapping at the start
+    cmpw 0x80, %bx
+    ja .LHeadBack
+    movw 0x82, %bx
+.LHeadBack:
+    subw $2, %bx
+    movw $0, (%bx)      # the key 0000h there, in front of the others
+    movw %bx, 0x1a
+    pop %bx
+    pop %ax
+    pop %ds
+    int $0x1b
+.LOnToKeys:
+    ljmpw *%cs:Old16
+
     # int 10h while PROGRAM runs: each clearing of the window counted.
     .globl WatchVideo
 WatchVideo:
@@ -163,6 +223,9 @@ WatchVideo:
 
     .data
 SavedSp: .word 0
+    .globl BreakKey, Old16
+BreakKey: .byte 0
+Old16: .word 0, 0
     .globl ClearCount, Old10
 ClearCount: .word 0
 Old10: .word 0, 0
@@ -218,7 +281,9 @@ extern "C" void FailNth();
 extern "C" uint16_t FaultCountdown, FaultOld21[2];
 extern "C" uint16_t WriteCount, Old21[2], WriteSizes[1024];
 extern "C" uint8_t BreakCheck, FailWrites, CriticalCode, WriteBytes[1024];
-extern "C" uint16_t ClearCount, Old10[2];
+extern "C" uint16_t ClearCount, Old10[2], Old16[2];
+extern "C" uint8_t BreakKey;
+extern "C" void WatchKeys();
 extern "C" void WatchVideo();
 
 // D: the BIOS data area's first 256 bytes, then 72 KB from segment seg on,
@@ -247,11 +312,46 @@ static uint32_t Vector(uint8_t number) {
   return uint32_t{seg} << 16 | off;
 }
 
+// Sets the vector to segment:offset.
+static void SetVector(uint8_t number, uint16_t offset, uint16_t segment) {
+  asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
+               : : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(offset), "r"(segment) : "memory");
+}
+
+// Points the vector at handler, the old one kept in old (offset, segment)
+// for the handler to go on to and for SetVector to give back.
+static void Hook(uint8_t number, void (*handler)(), uint16_t* old) {
+  const uint32_t v = Vector(number);
+  old[0] = static_cast<uint16_t>(v);
+  old[1] = static_cast<uint16_t>(v >> 16);
+  SetVector(number, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), OwnSegment());
+}
+
 static int HexDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// An option's value from tail[i] on, i moved past it: a name up to the next
+// blank (NUL-ended, cut to 127 bytes), or a number in hexadecimal or
+// decimal.
+static void TakeName(const uint8_t* tail, int n, int& i, char* out) {
+  int k = 0;
+  for (; i < n && tail[i] != ' '; i++)
+    if (k < 127) out[k++] = static_cast<char>(tail[i]);
+  out[k] = 0;
+}
+static uint16_t TakeHex(const uint8_t* tail, int n, int& i) {
+  uint16_t v = 0;
+  for (; i < n && HexDigit(tail[i]) >= 0; i++) v = static_cast<uint16_t>(v << 4 | HexDigit(tail[i]));
+  return v;
+}
+static int TakeDecimal(const uint8_t* tail, int n, int& i) {
+  int v = 0;
+  for (; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) v = v * 10 + (tail[i] - '0');
+  return v;
 }
 
 // A key at the tail of the BIOS ring buffer (0040:001A head, 001C tail).
@@ -276,55 +376,44 @@ int main(int, char**) {
   bool moreEntries = false;
   for (;;) {
     while (i < n && tail[i] == ' ') i++;
-    if (i + 1 < n && (tail[i] == 'K' || tail[i] == 'k') && tail[i + 1] == ':') {
-      uint16_t key = 0;
-      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) key = static_cast<uint16_t>(key << 4 | HexDigit(tail[i]));
-      if (keyCount < 16) keys[keyCount++] = key;
-    } else if (i + 1 < n && (tail[i] == 'R' || tail[i] == 'r') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) ReadOnly[k++] = static_cast<char>(tail[i]);
-      ReadOnly[k] = 0;
-    } else if (i + 1 < n && (tail[i] == 'M' || tail[i] == 'm') && tail[i + 1] == ':') {
-      uint16_t mode = 0;
-      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++) mode = static_cast<uint16_t>(mode << 4 | HexDigit(tail[i]));
-      DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
-      Int10(v);
-      if (mode == 0x50) {
-        v = {0x1112, 0, 0, 0, 0, 0};
-        Int10(v);
+    // An option is its letter (either case) and ":"; anything else starts
+    // PROGRAM's name.
+    if (i + 1 >= n || tail[i + 1] != ':') break;
+    const uint8_t option = tail[i] >= 'a' && tail[i] <= 'z' ? static_cast<uint8_t>(tail[i] - 32) : tail[i];
+    if (memchr("KRMEPBNVTWFD", option, 12) == nullptr) break;
+    i += 2;
+    switch (option) {
+      case 'K': {
+        const uint16_t key = TakeHex(tail, n, i);
+        if (keyCount < 16) keys[keyCount++] = key;
+        break;
       }
-    } else if (i + 1 < n && (tail[i] == 'E' || tail[i] == 'e') && tail[i + 1] == ':') {
-      FailWrites = 1;
-      if (i + 2 < n && HexDigit(tail[i + 2]) >= 0) CriticalCode = 0;
-      for (i += 2; i < n && HexDigit(tail[i]) >= 0; i++)
-        CriticalCode = static_cast<uint8_t>(CriticalCode << 4 | HexDigit(tail[i]));
-    } else if (i + 1 < n && (tail[i] == 'B' || tail[i] == 'b') && tail[i + 1] == ':') {
-      BreakCheck = 1;
-      i += 2;
-    } else if (i + 1 < n && (tail[i] == 'N' || tail[i] == 'n') && tail[i + 1] == ':') {
-      runs = 0;
-      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) runs = runs * 10 + (tail[i] - '0');
-    } else if (i + 1 < n && (tail[i] == 'V' || tail[i] == 'v') && tail[i + 1] == ':') {
-      more = 0;
-      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++) more = more * 10 + (tail[i] - '0');
-      moreEntries = true;
-    } else if (i + 1 < n && (tail[i] == 'T' || tail[i] == 't') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) TimeName[k++] = static_cast<char>(tail[i]);
-      TimeName[k] = 0;
-    } else if (i + 1 < n && (tail[i] == 'F' || tail[i] == 'f') && tail[i + 1] == ':') {
-      for (i += 2; i < n && tail[i] >= '0' && tail[i] <= '9'; i++)
-        FaultCountdown = static_cast<uint16_t>(FaultCountdown * 10 + (tail[i] - '0'));
-    } else if (i + 1 < n && (tail[i] == 'D' || tail[i] == 'd') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) DumpName[k++] = static_cast<char>(tail[i]);
-      DumpName[k] = 0;
-    } else if (i + 1 < n && (tail[i] == 'W' || tail[i] == 'w') && tail[i + 1] == ':') {
-      int k = 0;
-      for (i += 2; i < n && tail[i] != ' '; i++) LogName[k++] = static_cast<char>(tail[i]);
-      LogName[k] = 0;
-    } else {
-      break;
+      case 'R': TakeName(tail, n, i, ReadOnly); break;
+      case 'T': TakeName(tail, n, i, TimeName); break;
+      case 'W': TakeName(tail, n, i, LogName); break;
+      case 'M': {
+        const uint16_t mode = TakeHex(tail, n, i);
+        DosRegs v = {static_cast<uint16_t>(mode == 0x50 ? 3 : mode), 0, 0, 0, 0, 0};
+        Int10(v);
+        if (mode == 0x50) {
+          v = {0x1112, 0, 0, 0, 0, 0};
+          Int10(v);
+        }
+        break;
+      }
+      case 'E':
+        FailWrites = 1;
+        if (i < n && HexDigit(tail[i]) >= 0) CriticalCode = static_cast<uint8_t>(TakeHex(tail, n, i));
+        break;
+      case 'F': FaultCountdown = static_cast<uint16_t>(TakeDecimal(tail, n, i)); break;
+      case 'D': TakeName(tail, n, i, DumpName); break;
+      case 'P': BreakKey = 1; break;
+      case 'B': BreakCheck = 1; break;
+      case 'N': runs = TakeDecimal(tail, n, i); break;
+      case 'V':
+        more = TakeDecimal(tail, n, i);
+        moreEntries = true;
+        break;
     }
   }
   int k = 0;
@@ -377,39 +466,24 @@ int main(int, char**) {
   const uint32_t breakVector = Vector(0x1B);
   const bool watch = LogName[0] != 0 || BreakCheck != 0 || FailWrites != 0;
   if (watch) {
-    const uint32_t old = Vector(0x21);
-    Old21[0] = static_cast<uint16_t>(old);
-    Old21[1] = static_cast<uint16_t>(old >> 16);
-    DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchWrites)), 0, 0};
-    Int21(r);
-    const uint32_t video = Vector(0x10);
-    Old10[0] = static_cast<uint16_t>(video);
-    Old10[1] = static_cast<uint16_t>(video >> 16);
-    r = {0x2510, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(WatchVideo)), 0, 0};
-    Int21(r);
+    Hook(0x21, WatchWrites, Old21);
+    Hook(0x10, WatchVideo, Old10);
   }
-  const uint32_t beforeFaults = Vector(0x21);
   const bool faults = FaultCountdown != 0;
-  if (faults) {
-    FaultOld21[0] = static_cast<uint16_t>(beforeFaults);
-    FaultOld21[1] = static_cast<uint16_t>(beforeFaults >> 16);
-    DosRegs r = {0x2521, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(FailNth)), 0, 0};
-    Int21(r);
-  }
+  if (faults) Hook(0x21, FailNth, FaultOld21);
+  const bool watchKeys = BreakKey != 0;
+  if (watchKeys) Hook(0x16, WatchKeys, Old16);
   const uint16_t startTick = FarWord(kBiosData, 0x6C);
   uint16_t code = 0;
   for (int run = 0; run < runs; run++) code = DosExec(Name, Block);
   const uint16_t ticks = static_cast<uint16_t>(FarWord(kBiosData, 0x6C) - startTick);
-  if (faults)
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2521}), "d"(FaultOld21[0]), "r"(FaultOld21[1]) : "memory");
+  if (faults) SetVector(0x21, FaultOld21[0], FaultOld21[1]);
   if (DumpName[0] != 0) DumpFreed(DumpName, static_cast<uint16_t>(DosPsp + keep));
   if (watch) {
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2521}), "d"(Old21[0]), "r"(Old21[1]) : "memory");
-    asm volatile("push %%ds\n\tmov %2, %%ds\n\tint $0x21\n\tpop %%ds"
-                 : : "a"(uint16_t{0x2510}), "d"(Old10[0]), "r"(Old10[1]) : "memory");
+    SetVector(0x21, Old21[0], Old21[1]);
+    SetVector(0x10, Old10[0], Old10[1]);
   }
+  if (watchKeys) SetVector(0x16, Old16[0], Old16[1]);
   if (LogName[0] != 0) {
     DosRegs c = {0x3C00, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(LogName)), 0, 0};
     if (!Int21(c)) {
@@ -456,6 +530,9 @@ int main(int, char**) {
       Int21(cl);
     }
   }
-  if (Vector(0x1B) != breakVector) EndProgram(252);
+  if (Vector(0x1B) != breakVector) {
+    SetVector(0x1B, static_cast<uint16_t>(breakVector), static_cast<uint16_t>(breakVector >> 16));
+    EndProgram(252);
+  }
   EndProgram(code > 255 ? 253 : code);
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The break keys typed at a real (virtual) keyboard while SALPO waits:
-# DOSBox runs on an Xvfb display and xdotool presses Ctrl-C and Ctrl-Break,
-# then Enter, which make one wrong attempt (the values 3 and 3) and a
-# redraw; then the password unlocks. SALPO must neither end nor show
-# anything at the keys, and must give the Ctrl-Break vector back (AJA ends
+# The break keys while SALPO waits: a Ctrl-Break as a PC's BIOS gives it
+# (int 1Bh raised, the key 0000h left in the buffer), which AJA makes at
+# SALPO's first look at the keyboard since DOSBox 0.74 has none of its own
+# (its Ctrl+Pause is Pause); then at a real (virtual) keyboard, DOSBox on an
+# Xvfb display, xdotool presses Ctrl-C and types a, b and Enter. The
+# setting's password is the values 3, 3 and "AB": SALPO unlocks only when
+# the key 0000h came as the value 3 (not as 0 and 0) and Ctrl-C as 3. (No
+# command-line word can hold a control byte.) SALPO must neither end nor
+# draw anew at the keys, and must give the Ctrl-Break vector back (AJA ends
 # with 252 otherwise). Skipped without Xvfb and xdotool.
 . "$(dirname "$0")/common.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
@@ -16,7 +20,11 @@ cleanup() {
   [ -n "${KEEP:-}" ] || rm -rf "$tmp"
 }
 cp "$bin/SALPO.EXE" "$bin/tests/AJA.EXE" "$tmp/"
-printf '@echo off\r\nAJA W:BRK.LOG C:\\SALPO.EXE ab\r\nif errorlevel 1 goto bad\r\necho ok> RC.TXT\r\ngoto end\r\n:bad\r\necho bad> RC.TXT\r\n:end\r\n' > "$tmp/RUN.BAT"
+salt=$(openssl rand -hex 16)
+hash=$(openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexpass:03034142 -kdfopt "hexsalt:$salt" \
+  -kdfopt iter:200 PBKDF2 | tr -d ':' | tr A-F a-f)
+printf '$pbkdf2-sha256$200$%s$%s\r\n' "$salt" "$hash" > "$tmp/SALASANA"
+printf '@echo off\r\nAJA W:BRK.LOG P: C:\\SALPO.EXE\r\nif errorlevel 1 goto bad\r\necho ok> RC.TXT\r\ngoto end\r\n:bad\r\necho bad> RC.TXT\r\n:end\r\n' > "$tmp/RUN.BAT"
 
 # The X server picks a free display itself and names it once it is ready.
 mkfifo "$tmp/display"
@@ -65,11 +73,10 @@ title_says() {
 title_says "Program: *SALPO"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+c
-xdotool key ctrl+Pause
-xdotool key Return
 xdotool type --delay 80 ab
 xdotool key Return
 wait "$runner"
-[ "$(tr -d '\r\n ' < "$tmp/RC.TXT" 2>/dev/null)" = ok ] || fail "SALPO did not end with 0 after the break keys"
-[ "$(grep clear "$tmp/BRK.LOG" | tr -cd 0-9)" = 2 ] || fail "drawings: $(grep clear "$tmp/BRK.LOG")"
+[ "$(tr -d '\r\n ' < "$tmp/RC.TXT" 2>/dev/null)" = ok ] ||
+  fail "SALPO did not unlock with 0 at the values 3 (Ctrl-Break), 3 (Ctrl-C), A, B"
+[ "$(grep clear "$tmp/BRK.LOG" | tr -cd 0-9)" = 1 ] || fail "drawings: $(grep clear "$tmp/BRK.LOG")"
 finish

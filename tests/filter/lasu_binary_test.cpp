@@ -246,11 +246,16 @@ TEST(LasuRequests, ToATerminalByteByByte) {
   close(in);
   // 132 prints as 204, whose glyph is the box piece U+2560 in three bytes.
   EXPECT_EQ(WriteSizes(dir / "log"), (std::vector<int>{1, 1, 3, 1, 1}));
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  char shown[64];
-  const ssize_t n = read(master, shown, sizeof shown);
-  EXPECT_EQ(std::string(shown, n > 0 ? static_cast<size_t>(n) : 0), "ab\u2560\r\n");
+  // What the terminal shows is whole once its last writer has gone: the
+  // bytes the master end holds, then the hang-up.
   close(slave);
+  std::string shown;
+  pollfd p = {master, POLLIN, 0};
+  char buf[64];
+  ssize_t n = 0;
+  while (poll(&p, 1, 10000) > 0 && (n = read(master, buf, sizeof buf)) > 0)
+    shown.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(shown, "ab\u2560\r\n");
   close(master);
 }
 

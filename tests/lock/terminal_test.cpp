@@ -29,30 +29,24 @@
 
 namespace fs = std::filesystem;
 
-static const char* const kScreen[22] = {
-    "╔════════════════════════════════════════════════════════════════════╗",
-    "║       █████████       S A L P O     V 1.11                         ║",
-    "║      ███     ███      Tekijä: kehitystiimi. Vapaasti käytettävä.   ║",
-    "║     ███       ███                                                  ║",
-    "║    ███        ██████████████████████████████████████████████████   ║",
-    "║    ███        ██████████████████████████████████████████████████   ║",
-    "║    ███        ██████████████████████████████████████████████████   ║",
-    "║     ███       ███                           ███ ██ █████ ███████   ║",
-    "║      ███     ███                            ███    █████    ████   ║",
-    "║       █████████                             ███    ███      ████   ║",
-    "╟────────────────────────────────────────────────────────────────────╢",
-    "║    Tämä mikro on lukittu salasanalla. Käyttöä voi jatkaa heti,     ║",
-    "║    kun oikea salasana kirjoitetaan. Salasana ei tulostu            ║",
-    "║    kuvaruudulle. Isot ja pienet kirjaimet tulkitaan samoiksi.      ║",
-    "╟────────────────────────────────────────────────────────────────────╢",
-    "║    Käyttö:                                                         ║",
-    "║                                                                    ║",
-    "║    SALPO           Lukitsee mikron ohjelman omalla salasanalla.    ║",
-    "║    SALPO salasana  Lukitsee mikron \"salasanalla\".                  ║",
-    "╠════════════════════════════════════════════════════════════════════╣",
-    "║    Ole hyvä ja anna salasana :                                     ║",
-    "╚════════════════════════════════════════════════════════════════════╝",
-};
+// The lock screen's 22 rows in UTF-8 as tests/support/lock_screen.txt holds
+// them, shown once the right password is typed; while SALPO waits, the
+// prompt's row lacks the "  oikein." at column 34.
+static std::vector<std::string> ReadRows(const char* path) {
+  std::vector<std::string> rows;
+  std::ifstream in(path);
+  for (std::string line; rows.size() < 22 && std::getline(in, line);) rows.push_back(line);
+  rows.resize(22);
+  return rows;
+}
+static const std::vector<std::string> kUnlocked = ReadRows(LOCK_SCREEN);
+static const std::vector<std::string> kScreen = [] {
+  std::vector<std::string> rows = kUnlocked;
+  const std::string right = "  oikein.";
+  const size_t at = rows[20].find(right);
+  if (at != std::string::npos) rows[20].replace(at, right.size(), std::string(right.size(), ' '));
+  return rows;
+}();
 
 static void PutUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {
@@ -261,7 +255,7 @@ TEST_F(SalpoTest, DrawsTheLockScreenAndUnlocks) {
   ASSERT_TRUE(t.Ended());
   EXPECT_EQ(t.ExitCode(), 0);
   EXPECT_EQ(t.Cells(21, 34, 9), "  oikein.");
-  EXPECT_EQ(t.Row(21), Cut("║    Ole hyvä ja anna salasana :   oikein.", 69) + "║" + std::string(10, ' '));
+  EXPECT_EQ(t.Row(21), Cut(kUnlocked[20], 80));
   EXPECT_EQ(t.Cursor(), (std::pair{1, 23}));
   EXPECT_EQ(t.Row(1), Cut(kScreen[0], 80)) << "the lock screen stays";
   EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << "the terminal's own settings back";

@@ -17,6 +17,8 @@
 #include "platform/system.h"
 #include "platform/words.h"
 #include "tests/support/files.h"
+#include "tests/support/pty.h"
+#include "tests/support/queries.h"
 #include "tests/support/strings.h"
 
 extern char** environ;
@@ -135,23 +137,12 @@ TEST(PosixBackend, EnvironmentInTheSystemsOrder) {
 }
 
 TEST(PosixBackend, DiskVersionAndMemory) {
-  const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
-  EXPECT_GT(size, 0);
-  EXPECT_GE(free, 0);
-  EXPECT_LE(free, size);
+  ExpectQueriesInRange();
   EXPECT_EQ(DiskSizeBytes(1), -1);
   EXPECT_EQ(DiskFreeBytes(27), -1);
   struct utsname u;
   uname(&u);
   EXPECT_EQ(GetDosVersion() & 0xFF, std::min(atoi(u.release), 255));
-  EXPECT_GT(FreeMemory(), 0);
-  EXPECT_LE(FreeMemory(), 655360);
-  DateInfo d;
-  ClockInfo c;
-  GetDateAndClock(d, c);
-  EXPECT_LE(d.dayOfWeek, 6);
-  EXPECT_LE(c.second, 59);
-  EXPECT_GE(d.year, 2024);
 }
 
 TEST(PosixBackend, CommandLineWordsFromTheArguments) {
@@ -170,6 +161,27 @@ TEST(PosixBackend, CommandLineWordsFromTheArguments) {
   EXPECT_FALSE(Word(5, w)) << "a Latin-1 byte is no UTF-8 character";
   EXPECT_TRUE(Word(6, w));
   EXPECT_EQ(T(w), "");
+}
+
+// A terminal's bytes pass through the backend's own buffers on their way in
+// to code page 437: a request for more than they hold gets what fits, and
+// the next request the rest.
+TEST(PosixBackend, TerminalReadOfAnySizeKeepsToItsBuffers) {
+  int master = -1, slave = -1;
+  ASSERT_TRUE(OpenPty(&master, &slave, true));
+  const std::string typed(300, 'x');
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::string got;
+  uint8_t buf[1000];
+  while (got.size() < typed.size()) {
+    int n = 0;
+    ASSERT_EQ(SysRead(slave, kHandleTerminal, buf, static_cast<int>(sizeof buf), &n), 0);
+    ASSERT_GT(n, 0);
+    got.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, typed);
+  close(slave);
+  close(master);
 }
 
 TEST(PosixBackend, ScreenOfNoTerminalIs80By25) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/query.h"
+#include "platform/numbers.h"
 #include "platform/textstream.h"
 #include "platform/words.h"
 #include "tests/fake/fake.h"
@@ -80,11 +81,16 @@ TEST(FormatFixed1, TwelveDigitsThenHalfUp) {
       {0.5, "0.5"},     {1e-30, "0.0"},  {-12.25, "-12.3"}, {100.0, "100.0"},
       {36.9183, "36.9"}, {0.15, "0.2"},  {2.675, "2.7"},   {123456.78, "123456.8"},
       {1e20, "100000000000000000000.0"},
+      // Twelve digits at every size: 2^70 is 1180591620717411303424.
+      {0x1p70, "1180591620720000000000.0"}, {-0x1p70, "-1180591620720000000000.0"},
+      {123456789012345678901.0, "123456789012000000000.0"},
+      {9.99999999999995e16, "100000000000000000.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Fixed1(c.value), c.text) << c.value;
   EXPECT_EQ(Fixed1(NAN), "NaN");
   EXPECT_EQ(Fixed1(-INFINITY), "-Inf");
   EXPECT_EQ(Fixed1(-0.01), "0.0");
+  EXPECT_EQ(Fixed1(DBL_MAX), "179769313486" + std::string(297, '0') + ".0");
 }
 
 // The percentage as the report once worked it out, in the processor's own
@@ -120,8 +126,8 @@ TEST(PercentOf, TheReportsFiguresAsTheDoubleArithmeticGaveThem) {
       {33439744, 33439744, "100.0"}, {0, 33439744, "0.0"},
       {1, 16, "6.3"},  {15, 16, "93.8"},  // 6.25 and 93.75 round up
       {1, 3, "33.3"},  {2, 3, "66.7"},  {-5, 100, "-5.0"},
-      {INT64_MAX, 1, "922337203685477580800.0"},
-      {INT64_MIN, -1, "922337203685477580800.0"},
+      {INT64_MAX, 1, "922337203685000000000.0"},
+      {INT64_MIN, -1, "922337203685000000000.0"},
       {1, INT64_MAX, "0.0"},
       {0, 0, "NaN"},  {5, 0, "Inf"},  {-5, 0, "-Inf"},
   };
@@ -172,10 +178,8 @@ static bool AddOneAt(std::string& digits, int at) {
 // The reference the whole-number form is held against, worked out on the
 // value's exact decimal digits (a double of 2^k times a 53-bit fraction has
 // at most 53 - k decimals, and the C library's conversion gives them all):
-// twelve significant
-// digits, to nearest, an exact tie to the even digit; then one decimal, the
-// second deciding, 5 or more rounding up. A value that is 10^17 or more at
-// twelve digits is a whole number, written with all its own digits.
+// twelve significant digits, to nearest, an exact tie to the even digit;
+// then one decimal, the second deciding, 5 or more rounding up.
 static std::string ExactFixed1(double value) {
   if (std::isnan(value)) return "NaN";
   const std::string sign = value < 0 ? "-" : "";
@@ -186,7 +190,6 @@ static std::string ExactFixed1(double value) {
   std::snprintf(exact, sizeof exact, "%.*f", std::clamp(53 - k, 1, 1074), std::fabs(value));
   std::string digits = exact;
   const size_t dot = digits.find('.');
-  const std::string whole = digits.substr(0, dot);
   digits.erase(dot, 1);
   int point = static_cast<int>(dot);  // digits before the decimal point
   const size_t first = digits.find_first_not_of('0');
@@ -200,8 +203,6 @@ static std::string ExactFixed1(double value) {
     std::fill(digits.begin() + static_cast<std::ptrdiff_t>(cut), digits.end(), '0');
     if (up && AddOneAt(digits, static_cast<int>(cut) - 1)) point++;
   }
-  const size_t lead = digits.find_first_not_of('0');
-  if (point - static_cast<int>(lead) > 17) return sign + whole + ".0";
   // One decimal: the second decides.
   digits.resize(static_cast<size_t>(point) + 2, '0');
   const bool up = digits[static_cast<size_t>(point) + 1] >= '5';

@@ -23,7 +23,7 @@ inline std::string T(const ShortStr<Cap>& s) {
 // A name in the system's own bytes.
 inline SysPath P(const std::string& s) {
   SysPath r;
-  SysAssign(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+  AssignPath(r, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/setting.h"
 #include "platform/system.h"
 #include "platform/windows/windows.h"
+#include "tests/support/queries.h"
 #include "tests/support/strings.h"
 
 namespace {
@@ -118,18 +119,8 @@ TEST(WindowsBackend, ANameIsFoundWhateverTheCaseItIsStoredIn) {
 
 TEST(WindowsBackend, VersionDiskAndMemoryProperties) {
   EXPECT_GE(GetDosVersion() & 0xFF, 5);
-  const int64_t size = DiskSizeBytes(0), free = DiskFreeBytes(0);
-  EXPECT_GT(size, 0);
-  EXPECT_GE(free, 0);
-  EXPECT_LE(free, size);
+  ExpectQueriesInRange();
   EXPECT_EQ(DiskSizeBytes(17), -1) << "no drive Q:";
-  EXPECT_GT(FreeMemory(), 0);
-  EXPECT_LE(FreeMemory(), 655360);
-  DateInfo d;
-  ClockInfo c;
-  GetDateAndClock(d, c);
-  EXPECT_LE(d.dayOfWeek, 6);
-  EXPECT_LE(c.hour, 23);
 }
 
 TEST(WindowsBackend, ErrorNumbers) {

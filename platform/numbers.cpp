@@ -1,14 +1,33 @@
-// A number with one decimal, as the report writes its percentages: the value
-// is first taken to 12 significant decimal digits (to nearest, a tie to the
-// even digit), then the digit after the first decimal decides, 5 or more
-// rounding up. Worked out from the double's own bits with whole numbers, so
-// the result is the same on every machine, with or without a C library or a
+// The number forms. A whole number's digits; and a number with one
+// decimal, as the report writes its percentages: the value is first taken
+// to 12 significant decimal digits (to nearest, a tie to the even digit),
+// then the digit after the first decimal decides, 5 or more rounding up.
+// Worked out from the double's own bits with whole numbers, so the result
+// is the same on every machine, with or without a C library or a
 // coprocessor; the percentage itself is the binary64 arithmetic done the
 // same way.
+#include "platform/numbers.h"
+
 #include <cstdint>
 #include <cstring>
 
-#include "platform/textstream.h"
+int FormatWhole(uint64_t value, char* out) {
+  char rev[24];
+  int r = 0;
+  while (value > 0xFFFFFFFFu) {
+    rev[r++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  // The rest in 32 bits, which a 386 divides in one instruction where a
+  // 64-bit division is a call to the runtime: most figures never need it.
+  uint32_t low = static_cast<uint32_t>(value);
+  do {
+    rev[r++] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
+  for (int i = 0; i < r; i++) out[i] = rev[r - 1 - i];
+  return r;
+}
 
 constexpr uint64_t kHidden = uint64_t{1} << 52;  // the mantissa's leading bit
 constexpr uint64_t kInfinity = uint64_t{0x7FF} << 52;
@@ -187,17 +206,16 @@ static uint64_t Round12(const char* digit, int count, bool rest, int* exponent) 
   return m;
 }
 
-// The magnitude with one decimal into number: from the twelve digits m
-// (m's first digit at 10^exponent), or beyond 64 bits of tenths from the
-// exact digits' whole part (wholeDigits of them). Its length; 0 when the
-// value rounds to nothing.
-static int WithOneDecimal(const char* digit, int wholeDigits, uint64_t m, int exponent,
-                          char* number) {
+// The magnitude with one decimal into number, from the twelve digits m
+// (m's first digit at 10^exponent). Its length; 0 when the value rounds to
+// nothing.
+static int WithOneDecimal(uint64_t m, int exponent, char* number) {
   int k = 0;
   if (exponent > 16) {
-    // Beyond 64 bits of tenths the value is a whole number far from any
-    // percentage: all its digits, then ".0".
-    for (int i = 0; i < wholeDigits; i++) number[k++] = digit[i];
+    // Beyond 64 bits of tenths: a whole number, its twelve digits and then
+    // zeros.
+    k = FormatWhole(m, number);
+    for (int i = 11; i < exponent; i++) number[k++] = '0';
     number[k++] = '.';
     number[k++] = '0';
     return k;
@@ -241,10 +259,9 @@ int FormatFixed1(DoubleBits value, char* out) {
   int exponent = 0;  // of the first digit: value = d.ddd * 10^exponent
   bool rest = false;  // a non-zero digit beyond digit[count - 1]
   ExactDigits(mantissa, power, digit, &count, &exponent, &rest);
-  const int wholeDigits = exponent + 1;  // before the rounding can carry
   const uint64_t m = Round12(digit, count, rest, &exponent);
   char number[400];
-  const int k = WithOneDecimal(digit, wholeDigits, m, exponent, number);
+  const int k = WithOneDecimal(m, exponent, number);
   if (k == 0) {
     memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
     return 3;
