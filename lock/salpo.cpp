@@ -125,6 +125,11 @@ static const char kNoTerminal[] =
     "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kInBackground[] =
     "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu.";
+static const char kDisplayBusy[] =
+    "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten mit\x84\x84n ei lukittu.";
+static const char kWayland[] =
+    "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
+    "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
@@ -178,6 +183,10 @@ void Salpo() {
   }
   const ConsoleTake take = BreakKeyOff();
   if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
+  // A display that the screen would call locked while another program
+  // still gets its keys, or one that no program can hold, is refused.
+  if (take == kConsoleDisplayBusy) Fail(kExitNotHeld, kDisplayBusy);
+  if (take == kConsoleWayland) Fail(kExitNotHeld, kWayland);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {

@@ -14,6 +14,8 @@ enum ConsoleTake : uint8_t {
   kNoConsole,            // the program has no console at all
   kConsoleTaken,         // the console is the program's now
   kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
+  kConsoleDisplayBusy,   // a display to lock whose keyboard or pointer another program kept
+  kConsoleWayland,       // a desktop whose screen no program can hold (Wayland)
 };
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of

@@ -8,6 +8,7 @@
 #include "platform/posix/vt.h"
 
 #include <errno.h>
+#include <linux/kd.h>
 #include <linux/vt.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -59,4 +60,9 @@ void GiveBackConsoleSwitching() {
   ioctl(Console, VT_SETMODE, &Former);
   Held = 0;
   errno = saved;
+}
+
+bool IsTextConsole(int tty) {
+  int mode = 0;
+  return ioctl(tty, KDGETMODE, &mode) == 0 && mode == KD_TEXT;
 }
