@@ -1,8 +1,8 @@
 // The lock of a local X display: the keyboard and the pointer grabbed, so
-// that no other client gets a key or a click, and one override-redirect
-// window over the whole root (on the composite overlay window where the
-// server has one, above a compositor's own drawing), raised again whenever
-// another window comes above it. The window shows the console's 80 x 25
+// that no other client gets a key or a click, and override-redirect windows
+// over the whole root (one on the composite overlay window where the server
+// has one, above a compositor's own drawing), raised again whenever another
+// window comes above them. The windows show the console's 80 x 25
 // cells in the console font's glyphs, at the largest whole scale at which
 // what was written fits the primary monitor, centred on it. Keys are read
 // through the keyboard's own layout (xkbcommon) into the key values the
@@ -32,7 +32,13 @@ constexpr uint16_t kInk = 0xAAAA;                    // the PC's light grey text
 
 static xcb_connection_t* X;
 static xcb_screen_t* Screen;
-static xcb_window_t Window;          // the lock's, 0 while none
+// The lock's windows: one a child of the root, raised above every other,
+// which a compositor that draws on the root (xcompmgr) paints on top; and
+// one on the composite overlay window, above what a compositor that draws
+// there (picom) paints.
+static xcb_window_t Windows[2];
+static int WindowCount;
+static xcb_window_t Target;          // the window being drawn
 static xcb_window_t Overlay;         // the composite overlay window, 0 where none
 static xcb_cursor_t NoPointer;       // an invisible pointer
 static xcb_gcontext_t Ink;           // the text's colour on the window
@@ -198,17 +204,31 @@ static void ReadRootSize() {
 
 static void Raise() {
   const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(X, Window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  xcb_configure_window(X, Windows[0], XCB_CONFIG_WINDOW_STACK_MODE, above);
+}
+
+static void AddWindow(xcb_window_t parent) {
+  const xcb_window_t w = Windows[WindowCount++] = xcb_generate_id(X);
+  const uint32_t values[] = {Screen->black_pixel, 1,
+                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE, NoPointer};
+  xcb_create_window(X, XCB_COPY_FROM_PARENT, w, parent, 0, 0, RootWidth, RootHeight, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
+                    values);
+  static const char kClass[] = "salpo\0Salpo";
+  xcb_change_property(X, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      sizeof kClass, kClass);
+  xcb_change_property(X, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5,
+                      "SALPO");
 }
 
 static void Cover() {
-  xcb_window_t parent = Screen->root;
   const xcb_query_extension_reply_t* composite = xcb_get_extension_data(X, &xcb_composite_id);
   if (composite != nullptr && composite->present) {
     free(xcb_composite_query_version_reply(X, xcb_composite_query_version(X, 0, 4), nullptr));
     xcb_composite_get_overlay_window_reply_t* r = xcb_composite_get_overlay_window_reply(
         X, xcb_composite_get_overlay_window(X, Screen->root), nullptr);
-    if (r != nullptr) parent = Overlay = r->overlay_win;
+    if (r != nullptr) Overlay = r->overlay_win;
     free(r);
   }
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(X, &xcb_randr_id);
@@ -223,19 +243,8 @@ static void Cover() {
   }
   ReadMonitor();
 
-  Window = xcb_generate_id(X);
-  const uint32_t values[] = {
-      Screen->black_pixel, 1,
-      XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE, NoPointer};
-  xcb_create_window(X, XCB_COPY_FROM_PARENT, Window, parent, 0, 0, RootWidth, RootHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    Screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
-                    values);
-  static const char kClass[] = "salpo\0Salpo";
-  xcb_change_property(X, XCB_PROP_MODE_REPLACE, Window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                      sizeof kClass, kClass);
-  xcb_change_property(X, XCB_PROP_MODE_REPLACE, Window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5,
-                      "SALPO");
+  AddWindow(Screen->root);
+  if (Overlay != 0) AddWindow(Overlay);
   // Every window that another client maps or restacks is seen, to be put
   // under the lock again.
   const uint32_t watch[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
@@ -251,11 +260,11 @@ static void Cover() {
   int n = 2;
   if (ServerFont != 0) gc[n++] = ServerFont;
   gc[n] = 0;  // no GraphicsExpose events
-  xcb_create_gc(X, Ink, Window,
+  xcb_create_gc(X, Ink, Windows[0],
                 XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | (ServerFont != 0 ? XCB_GC_FONT : 0) |
                     XCB_GC_GRAPHICS_EXPOSURES,
                 gc);
-  xcb_map_window(X, Window);
+  for (int i = 0; i < WindowCount; i++) xcb_map_window(X, Windows[i]);
   Raise();
   Dirty = true;
 }
@@ -305,7 +314,8 @@ void GiveBackDisplay() {
   Held = false;
   xcb_ungrab_keyboard(X, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(X, XCB_CURRENT_TIME);
-  xcb_destroy_window(X, Window);
+  for (int i = 0; i < WindowCount; i++) xcb_destroy_window(X, Windows[i]);
+  WindowCount = 0;
   if (Overlay != 0) xcb_composite_release_overlay_window(X, Screen->root);
   // Answered, so the server has done all of it before the program goes on.
   free(xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr));
@@ -367,7 +377,7 @@ static int RunCount;
 
 static void AddRun(int x, int y, int width, int height) {
   if (RunCount == static_cast<int>(sizeof Runs / sizeof Runs[0])) {
-    xcb_poly_fill_rectangle(X, Window, Ink, static_cast<uint32_t>(RunCount), Runs);
+    xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
     RunCount = 0;
   }
   Runs[RunCount++] = {static_cast<int16_t>(x), static_cast<int16_t>(y),
@@ -401,7 +411,7 @@ static void DrawGlyphs(int columns, int rows) {
       }
     }
   }
-  if (RunCount > 0) xcb_poly_fill_rectangle(X, Window, Ink, static_cast<uint32_t>(RunCount), Runs);
+  if (RunCount > 0) xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
   RunCount = 0;
 }
 
@@ -412,23 +422,26 @@ static void DrawServerText(int columns, int rows) {
   for (int row = 0; row < rows; row++) {
     char text[kColumns];
     for (int column = 0; column < columns; column++) text[column] = static_cast<char>(ServerChar(Cells[row][column]));
-    xcb_image_text_8(X, static_cast<uint8_t>(columns), Window, Ink, static_cast<int16_t>(left),
+    xcb_image_text_8(X, static_cast<uint8_t>(columns), Target, Ink, static_cast<int16_t>(left),
                      static_cast<int16_t>(top + row * ServerHeight + ServerAscent), text);
   }
   if (Row < rows && Column < columns)
     AddRun(left + Column * ServerWidth, top + (Row + 1) * ServerHeight - 2, ServerWidth, 2);
-  if (RunCount > 0) xcb_poly_fill_rectangle(X, Window, Ink, static_cast<uint32_t>(RunCount), Runs);
+  if (RunCount > 0) xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
   RunCount = 0;
 }
 
 static void Draw() {
   Dirty = false;
-  xcb_clear_area(X, 0, Window, 0, 0, 0, 0);
   const int columns = UsedColumns > 0 ? UsedColumns : 1, rows = UsedRows > 0 ? UsedRows : 1;
-  if (FontRead)
-    DrawGlyphs(columns, rows);
-  else
-    DrawServerText(columns, rows);
+  for (int i = 0; i < WindowCount; i++) {
+    Target = Windows[i];
+    xcb_clear_area(X, 0, Target, 0, 0, 0, 0);
+    if (FontRead)
+      DrawGlyphs(columns, rows);
+    else
+      DrawServerText(columns, rows);
+  }
   xcb_flush(X);
 }
 
@@ -529,10 +542,10 @@ static void TakeEvent(const xcb_generic_event_t* e) {
         Raise();
       return;
     case XCB_MAP_NOTIFY:
-      if (reinterpret_cast<const xcb_map_notify_event_t*>(e)->window != Window) Raise();
+      if (reinterpret_cast<const xcb_map_notify_event_t*>(e)->window != Windows[0]) Raise();
       return;
     case XCB_CONFIGURE_NOTIFY:
-      if (reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window != Window) Raise();
+      if (reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window != Windows[0]) Raise();
       return;
     case XCB_CIRCULATE_NOTIFY:
       Raise();
@@ -543,18 +556,21 @@ static void TakeEvent(const xcb_generic_event_t* e) {
   if (RandrBase != 0 && type == RandrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
     ReadRootSize();
     const uint32_t size[] = {RootWidth, RootHeight};
-    xcb_configure_window(X, Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    for (int i = 0; i < WindowCount; i++)
+      xcb_configure_window(X, Windows[i], XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     ReadMonitor();
     Dirty = true;
   }
 }
 
-// Every event already come; false when the connection is gone.
+// Every event already come, and what they asked (a raise) sent; false when
+// the connection is gone.
 static bool TakeEvents() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(X)) {
     TakeEvent(e);
     free(e);
   }
+  xcb_flush(X);
   return xcb_connection_has_error(X) == 0;
 }
 

@@ -4,9 +4,12 @@ window covers the screen, and the screen as drawn beside the lock screen
 rendered here on its own from the console font and the fixture.
 
   x11_client.py grabs              "KEYBOARD POINTER": 0 grabbed (and let go), 1 held by another
-  x11_client.py lock               "yes" when a viewable salpo window covers the root above all
+  x11_client.py lock               "yes" when the root's top window is the lock's, covering it,
+                                   and another covers it on the composite overlay window
   x11_client.py gone               "yes" when no salpo window is left anywhere
   x11_client.py notify             maps an override-redirect window over the screen, waits
+  x11_client.py hold               grabs the keyboard, says "held" and keeps it until stdin closes
+  x11_client.py wm                 "yes" once a window manager and a compositor run
   x11_client.py screen FIXTURE     "same", or where the screen differs from the rendering
 """
 import gzip
@@ -60,15 +63,15 @@ def covers(w):
 
 
 def lock():
-    on_overlay = [w for w in overlay_children() if w.get_wm_class() == ("salpo", "Salpo")]
-    if on_overlay:
-        print("yes" if covers(on_overlay[0]) else "no: on the overlay, not covering")
-        return
     kids = [w for w in root.query_tree().children if w.get_attributes().map_state == X.IsViewable]
-    if kids and kids[-1].get_wm_class() == ("salpo", "Salpo") and covers(kids[-1]):
-        print("yes")
-    else:
-        print("no")
+    if not kids or kids[-1].get_wm_class() != ("salpo", "Salpo") or not covers(kids[-1]):
+        print("no: the top window of the root is not the lock's, or does not cover the root")
+        return
+    on_overlay = [w for w in overlay_children() if w.get_wm_class() == ("salpo", "Salpo")]
+    if d.has_extension("Composite") and not (on_overlay and covers(on_overlay[0])):
+        print("no: no lock window covers the root on the composite overlay window")
+        return
+    print("yes")
 
 
 def gone():
@@ -84,6 +87,20 @@ def notify():
     d.sync()
     print("mapped", flush=True)
     sys.stdin.read()
+
+
+def hold():
+    if root.grab_keyboard(True, X.GrabModeAsync, X.GrabModeAsync, X.CurrentTime) != 0:
+        sys.exit("the keyboard was not free")
+    d.sync()
+    print("held", flush=True)
+    sys.stdin.read()
+
+
+def wm():
+    owner = lambda name: d.get_selection_owner(d.intern_atom(name)) not in (X.NONE, 0)
+    check = root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+    print("yes" if check and owner("_NET_WM_CM_S0") else "no")
 
 
 def psf_glyphs():
@@ -149,5 +166,5 @@ def screen(fixture):
     print("same" if bad == 0 else "differs at %d pixels, first %s" % (bad, first))
 
 
-{"grabs": grabs, "lock": lock, "gone": gone, "notify": notify}.get(sys.argv[1], lambda: None)() \
+{"grabs": grabs, "lock": lock, "gone": gone, "notify": notify, "hold": hold, "wm": wm}.get(sys.argv[1], lambda: None)() \
     if sys.argv[1] != "screen" else screen(sys.argv[2])
