@@ -354,6 +354,8 @@ void DisplayNewLine() {
 
 void DisplayPlace(int column, int row) {
   if (!Held || column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  // The lock places the cursor before every key: drawn only when it moved.
+  if (Column == column - 1 && Row == row - 1) return;
   Column = column - 1;
   Row = row - 1;
   Dirty = true;
