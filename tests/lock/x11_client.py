@@ -11,6 +11,7 @@ rendered here on its own from the console font and the fixture.
   x11_client.py hold               grabs the keyboard, says "held" and keeps it until stdin closes
   x11_client.py wm                 "yes" once a window manager and a compositor run
   x11_client.py screen FIXTURE     "same", or where the screen differs from the rendering
+  x11_client.py lit                how many pixels of the screen are not black
 """
 import gzip
 import sys
@@ -166,5 +167,14 @@ def screen(fixture):
     print("same" if bad == 0 else "differs at %d pixels, first %s" % (bad, first))
 
 
-{"grabs": grabs, "lock": lock, "gone": gone, "notify": notify, "hold": hold, "wm": wm}.get(sys.argv[1], lambda: None)() \
+def lit():
+    g = root.get_geometry()
+    n = 0
+    for y in range(g.height):
+        img = root.get_image(0, y, g.width, 1, X.ZPixmap, 0xFFFFFFFF).data
+        n += sum(1 for x in range(g.width) if img[x * 4:x * 4 + 3] != b"\0\0\0")
+    print(n)
+
+
+{"lit": lit, "grabs": grabs, "lock": lock, "gone": gone, "notify": notify, "hold": hold, "wm": wm}.get(sys.argv[1], lambda: None)() \
     if sys.argv[1] != "screen" else screen(sys.argv[2])

@@ -11,7 +11,8 @@
 # screen is the lock screen. With a Finnish layout a password holding Ä
 # opens when typed as ä. After the password, SIGTERM, SIGHUP and SIGKILL the
 # grabs are free, the windows gone and typing reaches the shell again. With
-# no terminal (standard input /dev/null) the display is locked the same.
+# no terminal (standard input /dev/null) the display is locked the same, and
+# without the console font too, in the server's own.
 # Refused, nothing locked: a keyboard another client holds, a Wayland
 # desktop; DISPLAY=localhost:10 locks the terminal as before. Last, tmux's
 # lock-client with SALPO as its lock-command: only the password opens.
@@ -154,6 +155,23 @@ wait "$alone"
 rc=$?
 [ "$rc" = 0 ] || fail "without a terminal, exit code $rc: $(cat "$tmp/alone.out")"
 freed alone
+
+# No console font to read (the fonts' folder hidden in a mount namespace of
+# its own): locked all the same, the screen drawn in the server's font.
+if unshare -rm true 2>/dev/null; then
+  unshare -rm sh -c "mount -t tmpfs none /usr/share/consolefonts && exec $salpo abc" \
+    </dev/null >"$tmp/nofont.out" 2>&1 &
+  nofont=$!
+  wait_for "SALPO without its font to hold the display" says grabs "1 1"
+  says lock yes || fail "without the font: $($client lock)"
+  [ "$($client lit)" -gt 10000 ] || fail "without the font nothing was drawn"
+  xdotool type abc
+  xdotool key Return
+  wait "$nofont" || fail "without the font: $(cat "$tmp/nofont.out")"
+  freed nofont
+else
+  echo "(no user namespace here: the lock without its font not tried)"
+fi
 
 # Refused, nothing locked: the keyboard held by another client.
 mkfifo "$tmp/hold"
