@@ -13,7 +13,7 @@ packages_windows="g++-mingw-w64-x86-64-posix wine64 python3 tmux zip diffoscope-
 packages_console="qemu-system-x86 busybox-static socat"
 # SALPO on a real X server (tests/lock/x11_test.sh), and the font it draws with.
 packages_x11="xvfb openbox xcompmgr xterm xdotool python3-xlib x11-xkb-utils xkb-data
-  console-setup-linux tmux"
+  x11-xserver-utils console-setup-linux tmux"
 
 # missing_packages PKG...: the ones of them not installed, one a line.
 missing_packages() {

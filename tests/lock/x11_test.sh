@@ -8,7 +8,7 @@
 # While locked: a command typed with the shell's xterm focused never runs,
 # the other client's grabs fail, the lock's window is on top and covers the
 # root, a window mapped later (a notification) does not show, and the
-# screen is the lock screen. With a Finnish layout a password holding Ä
+# screen is the lock screen, drawn anew when RandR makes the screen smaller. With a Finnish layout a password holding Ä
 # opens when typed as ä. After the password, SIGTERM, SIGHUP and SIGKILL the
 # grabs are free, the windows gone and typing reaches the shell again. With
 # no terminal (standard input /dev/null) the display is locked the same, and
@@ -119,6 +119,12 @@ exec 4>"$tmp/notify"
 wait_for "the notification to map" grep -q mapped "$tmp/notify.out"
 wait_for "the lock over the notification" sh -c "[ \"\$($client screen $fixture)\" = same ]"
 exec 4>&-
+# The screen made smaller (RandR): the lock covers it and draws anew for it;
+# then back.
+xrandr --fb 1000x700 >/dev/null 2>&1
+wait_for "the lock at 1000 x 700" sh -c "[ \"\$($client screen $fixture)\" = same ] && [ \"\$($client lock)\" = yes ]"
+xrandr --fb 1280x800 --output screen --mode 1280x800
+wait_for "the lock at 1280 x 800 again" sh -c "[ \"\$($client screen $fixture)\" = same ] && [ \"\$($client lock)\" = yes ]"
 xdotool type abc
 xdotool key Return
 wait_for "SALPO to end after the password" test -s "$tmp/password.rc"
