@@ -170,7 +170,8 @@ ConsoleTake BreakKeyOff() {
   if (tcgetattr(Tty, &Saved) != 0) return Decline(alone);
   // Started in the background, the program would draw and set raw mode
   // (SIGTTOU being ignored) while the shell reads the keys.
-  if (tcgetpgrp(Tty) != getpgrp()) return Decline(display == kHoldTaken ? alone : kConsoleInBackground);
+  if (tcgetpgrp(Tty) != getpgrp())
+    return Decline(display == kHoldTaken ? alone : kConsoleInBackground);
   KeepSecret(Raw, sizeof Raw);
   KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];

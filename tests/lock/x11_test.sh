@@ -9,10 +9,10 @@
 # the other client's grabs fail, the lock's window is on top and covers the
 # root, a window mapped later (a notification) does not show, and the
 # screen is the lock screen, drawn anew when RandR makes the screen smaller. With a Finnish layout a password holding Ä
-# opens when typed as ä. After the password, SIGTERM, SIGHUP and SIGKILL the
-# grabs are free, the windows gone and typing reaches the shell again. With
-# no terminal (standard input /dev/null) the display is locked the same, and
-# without the console font too, in the server's own.
+# opens when typed as ä. After the password, SIGTERM, SIGHUP, SIGSEGV and
+# SIGKILL the grabs are free, the windows gone and typing reaches the shell
+# again. With no terminal (standard input /dev/null) the display is locked
+# the same, and without the console font too, in the server's own.
 # Refused, nothing locked: a keyboard another client holds, a Wayland
 # desktop; DISPLAY=localhost:10 locks the terminal as before. Last, tmux's
 # lock-client with SALPO as its lock-command: only the password opens.
@@ -132,8 +132,9 @@ wait_for "SALPO to end after the password" test -s "$tmp/password.rc"
 freed password
 [ ! -e "$tmp/ran-while-locked" ] || fail "a command typed while locked ran in the other xterm"
 
-# Every other way out gives the display back; SIGKILL through the server.
-for sig in TERM HUP KILL; do
+# Every other way out gives the display back (a crash's signal too);
+# SIGKILL through the server.
+for sig in TERM HUP SEGV KILL; do
   lock "$sig"
   kill -s "$sig" "$(cat "$tmp/$sig.pid")"
   freed "$sig"
