@@ -15,6 +15,7 @@
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include "platform/cp437.h"
@@ -61,6 +62,7 @@ static bool Dirty;                // to be drawn before the next wait
 static struct xkb_context* Xkb;
 static struct xkb_keymap* Keymap;
 static struct xkb_state* KeyState;
+static struct xkb_compose_state* Compose;  // dead keys and the like, as the locale composes them
 static uint8_t Keys[64];          // key values not yet taken
 static int KeyHead, KeyCount;
 
@@ -101,6 +103,16 @@ static bool ReadKeyboard() {
   Keymap = xkb_x11_keymap_new_from_device(Xkb, X, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (Keymap == nullptr) return false;
   KeyState = xkb_x11_state_new_from_device(Keymap, X, device);
+  // A terminal composes a dead key with the next (´ then e is é) by the
+  // locale's table: so does the lock. Without a table, keys stay single.
+  const char* locale = getenv("LC_ALL");
+  if (locale == nullptr || locale[0] == 0) locale = getenv("LC_CTYPE");
+  if (locale == nullptr || locale[0] == 0) locale = getenv("LANG");
+  if (locale == nullptr || locale[0] == 0) locale = "C";
+  struct xkb_compose_table* table =
+      xkb_compose_table_new_from_locale(Xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+  if (table != nullptr) Compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+  xkb_compose_table_unref(table);
   return KeyState != nullptr;
 }
 
@@ -485,7 +497,29 @@ static const char* KeySequence(xkb_keysym_t sym) {
 // terminal sends before the key; what the terminal decodes, its decoder
 // decodes here too.
 static void TakeKey(xcb_keycode_t code) {
-  const xkb_keysym_t sym = xkb_state_key_get_one_sym(KeyState, code);
+  xkb_keysym_t sym = xkb_state_key_get_one_sym(KeyState, code);
+  uint32_t u = xkb_state_key_get_utf32(KeyState, code);
+  if (Compose != nullptr && xkb_compose_state_feed(Compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+    switch (xkb_compose_state_get_status(Compose)) {
+      case XKB_COMPOSE_COMPOSING:
+        return;
+      case XKB_COMPOSE_CANCELLED:
+        xkb_compose_state_reset(Compose);
+        return;
+      case XKB_COMPOSE_COMPOSED:
+        sym = xkb_compose_state_get_one_sym(Compose);
+        u = xkb_keysym_to_utf32(sym);
+        xkb_compose_state_reset(Compose);
+        if (u == 0) {  // composed into several characters: none of one key
+          PushKey(0);
+          PushKey(0);
+          return;
+        }
+        break;
+      case XKB_COMPOSE_NOTHING:
+        break;
+    }
+  }
   const bool alt =
       xkb_state_mod_name_is_active(KeyState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
   uint8_t sent[8];
@@ -502,7 +536,6 @@ static void TakeKey(xcb_keycode_t code) {
     n = static_cast<int>(strlen(sequence));
     memcpy(sent, sequence, static_cast<size_t>(n));
   } else {
-    const uint32_t u = xkb_state_key_get_utf32(KeyState, code);
     if (u == 0) return;  // a modifier, or a key that types nothing
     const int b = Cp437FromUnicode(u);
     if (b < 0) {

@@ -141,14 +141,15 @@ for sig in TERM HUP SEGV KILL; do
 done
 
 # A Finnish layout: Ä in the password, typed as ä on the layout's own key,
-# and @, which the layout gives with AltGr+2.
+# @, which the layout gives with AltGr+2, and é from the dead key ´ and e
+# (é stays as it is: only å, ä and ö are folded).
 setxkbmap fi
 rm -f "$tmp/fi.rc"
-xterm -title salpo-fi -e sh -c "LC_ALL=C.UTF-8 $salpo 'ÄB@C'; echo \$? > $tmp/fi.rc" &
+xterm -title salpo-fi -e sh -c "LC_ALL=C.UTF-8 $salpo 'ÄB@Cé'; echo \$? > $tmp/fi.rc" &
 wait_for "SALPO (fi) to hold the display" says grabs "1 1"
 xdotool key adiaeresis b
 xdotool type @
-xdotool key c Return
+xdotool key c dead_acute e Return
 wait_for "SALPO to open with ä" test -s "$tmp/fi.rc"
 [ "$(cat "$tmp/fi.rc" 2>/dev/null)" = 0 ] || fail "the Finnish layout's ä did not open"
 setxkbmap us
