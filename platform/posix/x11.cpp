@@ -103,8 +103,9 @@ static bool ReadKeyboard() {
   Keymap = xkb_x11_keymap_new_from_device(Xkb, X, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (Keymap == nullptr) return false;
   KeyState = xkb_x11_state_new_from_device(Keymap, X, device);
-  // A terminal composes a dead key with the next (´ then e is é) by the
-  // locale's table: so does the lock. Without a table, keys stay single.
+  // A terminal composes a dead key with the next (the dead acute and e give
+  // e-acute) by the locale's table: so does the lock. Without a table, keys
+  // stay single.
   const char* locale = getenv("LC_ALL");
   if (locale == nullptr || locale[0] == 0) locale = getenv("LC_CTYPE");
   if (locale == nullptr || locale[0] == 0) locale = getenv("LANG");
