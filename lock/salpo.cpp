@@ -131,6 +131,11 @@ static const char kSwitchedElsewhere[] =
 static const char kNotHeld[] =
     "SALPO: Winen alla Unix-p\x84\x84te ei ole lukko, joten mit\x84\x84n ei lukittu.";
 static const char kNotHeldHelp[] = "K\x84yt\x84 Linuxin omaa salpo-ohjelmaa.";
+static const char kDisplayBusy[] =
+    "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten mit\x84\x84n ei lukittu.";
+static const char kWayland[] =
+    "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
+    "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
@@ -189,6 +194,10 @@ void Salpo() {
     Say(2, kNotHeld);
     Fail(kExitNoTerminal, kNotHeldHelp);
   }
+  // A display that the screen would call locked while another program
+  // still gets its keys, or one that no program can hold, is refused.
+  if (take == kConsoleDisplayBusy) Fail(kExitNotHeld, kDisplayBusy);
+  if (take == kConsoleWayland) Fail(kExitNotHeld, kWayland);
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {

@@ -17,6 +17,8 @@ enum ConsoleTake : uint8_t {
   kConsoleInBackground,  // a console, but another program's (the shell's) reads its keys
   kConsoleSwitchedElsewhere,  // a console whose switching a live program (a display server) controls
   kConsoleNotHeld,       // a console whose keys the system outside turns into signals
+  kConsoleDisplayBusy,   // a display to lock whose keyboard or pointer another program kept
+  kConsoleWayland,       // a desktop whose screen no program can hold (Wayland)
 };
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of

@@ -3,10 +3,25 @@
 # what is named here.
 
 # The backend's sources, in platform/posix/.
-set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp vt.cpp)
+set(BACKEND_SOURCES charset.cpp console.cpp nodisplay.cpp query.cpp setting.cpp system.cpp vt.cpp)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The lock's hold on a local X display, in SALPO alone: its objects come
+# before the platform library, so that they stand in for nodisplay.cpp
+# there. libxcb with its composite and randr extensions, and xkbcommon for
+# the keyboard's layout, linked dynamically.
+set(BACKEND_LOCK_SOURCES x11.cpp consolefont.cpp)
+list(TRANSFORM BACKEND_LOCK_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(BACKEND_LOCK_LIBRARIES)
+foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11)
+  find_library(X11_LOCK_${library} ${library})
+  if(NOT X11_LOCK_${library})
+    message(FATAL_ERROR "SALPO's display lock needs lib${library}: the Debian packages "
+      "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev.")
+  endif()
+  list(APPEND BACKEND_LOCK_LIBRARIES ${X11_LOCK_${library}})
+endforeach()
 set(BACKEND_DEFINITIONS SALPO_SETTING_DIR="${SALPO_SETTING_DIR}")
 # The password's hash comes from crypt(3).
 set(BACKEND_HASH_LIBRARY crypt)

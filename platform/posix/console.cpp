@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/posix/display.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/vt.h"
 #include "platform/query.h"
@@ -223,8 +224,14 @@ static ConsoleTake Decline(ConsoleTake why) {
 
 ConsoleTake BreakKeyOff() {
   Tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (Tty < 0) return kNoConsole;
-  if (tcgetattr(Tty, &Saved) != 0) return Decline(kNoConsole);
+  // A local display is locked whole, and the terminal with it where the
+  // terminal is the program's; the keys then come from the display.
+  const DisplayHold display = HoldDisplay(Tty);
+  if (display == kHoldBusy) return Decline(kConsoleDisplayBusy);
+  if (display == kHoldWayland) return Decline(kConsoleWayland);
+  const ConsoleTake alone = display == kHoldTaken ? kConsoleTaken : kNoConsole;
+  if (Tty < 0) return alone;
+  if (tcgetattr(Tty, &Saved) != 0) return Decline(alone);
   // Started in the background, the program would draw and set raw mode
   // (SIGTTOU being ignored) while the shell reads the keys. So it would as
   // an asynchronous command of a shell without job control ("salpo abc &"
@@ -232,10 +239,12 @@ ConsoleTake BreakKeyOff() {
   // ignored with standard input from /dev/null, and in a job whose first
   // process has ended: the shell takes the terminal back as the job ends,
   // and the raw settings with it as its own. Once drawn, the parent's end
-  // and a lost foreground (TakeBack) end the lock.
+  // and a lost foreground (TakeBack) end the lock. A display held all the
+  // same stays locked, the terminal left alone.
   const pid_t parent = getppid();
-  if (Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0) return Decline(kConsoleInBackground);
-  if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(kConsoleInBackground);
+  const ConsoleTake background = display == kHoldTaken ? alone : kConsoleInBackground;
+  if (Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0) return Decline(background);
+  if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(background);
   KeepSecret(Raw, sizeof Raw);
   KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
@@ -264,7 +273,7 @@ ConsoleTake BreakKeyOff() {
   if (getppid() != parent || !LeaderLives()) {
     Taken = 0;
     PutSignalsBack();
-    return Decline(kConsoleInBackground);
+    return Decline(background);
   }
   // Only once the ending and the crash signals give it back. A console
   // whose switching a live program controls would let the screen be left
@@ -293,6 +302,7 @@ ConsoleTake BreakKeyOff() {
 }
 
 void ConsoleEnd() {
+  GiveBackDisplay();
   if (Tty < 0) return;
   // What was typed after the last Enter is dropped, not handed to the shell.
   GiveBack(TCSAFLUSH);
@@ -303,6 +313,7 @@ void ConsoleEnd() {
 }
 
 void ClearScreen() {
+  DisplayClear();
   // Rows are cut at the screen's edge rather than broken into the next row.
   WrapOff = 1;
   Put(kWrapOff, sizeof kWrapOff - 1);
@@ -310,6 +321,7 @@ void ClearScreen() {
 }
 
 void WriteText(const char* text) {
+  DisplayText(text);
   // The terminal's own rendering of the glyphs, as for any output to it.
   SysWrite(Tty, kHandleDevice | kHandleTerminal, reinterpret_cast<const uint8_t*>(text),
            static_cast<int>(strlen(text)));
@@ -317,10 +329,12 @@ void WriteText(const char* text) {
 
 void WriteLine(const char* text) {
   WriteText(text);
+  DisplayNewLine();
   Put("\r\n", 2);
 }
 
 void PlaceCursor(int column, int row) {
+  DisplayPlace(column, row);
   if (column < 1 || column > ScreenColumns() || row < 1 || row > ScreenRows()) return;
   char move[24];
   const int n = snprintf(move, sizeof move, "\x1b[%d;%dH", row, column);
@@ -511,7 +525,18 @@ static void DecodeKeys() {
   }
 }
 
+// On a held display the keys are its own. The terminal's are dropped, and
+// the terminal is still taken back when changed from outside; a display that
+// has gone away ends the program as a hang-up does.
+static bool DisplayKeyWaiting(int ms) {
+  if (Tty >= 0 && TakeBack() == kOurs) tcflush(Tty, TCIFLUSH);
+  const int waiting = DisplayKeysWaiting(Lost ? 0 : ms);
+  if (waiting < 0) HangUp();
+  return waiting > 0;
+}
+
 bool KeyWaiting() {
+  if (DisplayHeld()) return DisplayKeyWaiting(kKeyWaitMs) || Lost;
   if (KeyCount > 0 || Lost || Resized != 0) return true;
   if (RawCount == 0) ReadMore(kKeyWaitMs);
   DecodeKeys();
@@ -528,11 +553,17 @@ bool ScreenLost() {
 }
 
 void DropTypedKeys() {
+  DisplayDropKeys();
   if (Tty >= 0) tcflush(Tty, TCIFLUSH);
   ForgetKeys();
 }
 
 uint8_t NextKeyCode() {
+  if (DisplayHeld()) {
+    while (!DisplayKeyWaiting(kKeyWaitMs)) {
+    }
+    return DisplayTakeKey();
+  }
   while (KeyCount == 0) {
     if (RawCount == 0) ReadMore(-1);
     DecodeKeys();

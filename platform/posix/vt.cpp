@@ -142,3 +142,8 @@ void GiveBackConsoleSwitching() {
   Held = 0;
   errno = saved;
 }
+
+bool IsTextConsole(int tty) {
+  int mode = 0;
+  return ioctl(tty, KDGETMODE, &mode) == 0 && mode == KD_TEXT;
+}

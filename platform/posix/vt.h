@@ -14,3 +14,6 @@ SwitchHold HoldConsoleSwitching(int tty);
 // Puts the console's former switching back; async-signal-safe, and does
 // nothing when nothing is held.
 void GiveBackConsoleSwitching();
+// True when tty is a virtual console in text mode: a console the lock holds
+// as a console, not one a display server has put into graphics.
+bool IsTextConsole(int tty);

@@ -145,22 +145,31 @@ TEST_F(Lock, ALostScreenIsDrawnAnewAndItsAttemptForgotten) {
   EXPECT_EQ(Drawings(), 3) << "drawn, lost, and drawn after the wrong bc";
 }
 
-// Every refusal comes before the terminal is taken: nothing was locked.
+// Every refusal comes before the terminal or the display is taken: nothing
+// was locked.
 TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   struct {
     ConsoleTake take;
+    int code;
     const char* line;
   } const kConsoles[] = {
-      {kNoConsole, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu."},
-      {kConsoleInBackground, "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu."},
+      {kNoConsole, kExitNoTerminal, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu."},
+      {kConsoleInBackground, kExitNoTerminal,
+       "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu."},
+      {kConsoleDisplayBusy, kExitNotHeld,
+       "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten "
+       "mit\x84\x84n ei lukittu."},
+      {kConsoleWayland, kExitNotHeld,
+       "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei "
+       "lukittu; lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L)."},
   };
   for (const auto& c : kConsoles) {
     SetUp();
     FakeConsole.take = c.take;
-    EXPECT_EQ(Run({"abc"}, "abc\r"), kExitNoTerminal) << c.line;
+    EXPECT_EQ(Run({"abc"}, "abc\r"), c.code) << c.line;
     EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "BreakKeyOff"}));
-    ASSERT_EQ(Fake.messages.size(), 1u);
-    EXPECT_EQ(Fake.messages[0].first, 2);
+    ASSERT_FALSE(Fake.messages.empty());
+    for (const auto& m : Fake.messages) EXPECT_EQ(m.first, 2);
     EXPECT_EQ(SaidJoined(), c.line);
   }
 

@@ -94,7 +94,8 @@ mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
 export HOME=/ PATH=/bin LANG=C
 lock() {
   chown 1000:1000 /dev/tty1
-  setsid -c su -s /bin/sh kayttaja -c 'salpo abc; echo "RC=$?" >&3' \
+  # A desktop's variables change nothing on a text console.
+  setsid -c su -s /bin/sh kayttaja -c 'DISPLAY=:0 WAYLAND_DISPLAY=wayland-0 salpo abc; echo "RC=$?" >&3' \
     < /dev/tty1 > /dev/tty1 2>&1 3> /dev/ttyS0 &
 }
 # The same with a live program that controls tty1's switching, which is
