@@ -16,16 +16,19 @@ execute_process(COMMAND clang -print-resource-dir OUTPUT_VARIABLE _clang_resourc
 
 set(_dos_flags "--target=i386-unknown-none-elf -m16 -march=i386 -ffreestanding -fno-exceptions \
 -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic \
--fno-stack-protector -ffunction-sections -fdata-sections -fno-builtin -nostdinc -nostdlib \
--isystem ${_dos_dir}/include -isystem ${_clang_resources}/include")
+-fno-stack-protector -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-builtin -nostdinc \
+-nostdlib -isystem ${_dos_dir}/include -isystem ${_clang_resources}/include")
 set(CMAKE_C_FLAGS_INIT "${_dos_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_dos_flags}")
-# Size first: the code, the data and the stack share 64 KiB. CMake appends
-# its own -O3 (or -O2, -O0) to a configuration's *_INIT flags, after these,
-# so each configuration's flags are set whole, as the cache's first value.
+# Size first: the code, the data and the stack share 64 KiB. -Oz, with no
+# frame pointer (7 bytes less in every function, and EBP one register more),
+# keeps KATSAUS and LASU within their 16 and 8 KB; it leaves 64-bit shifts to
+# the backend's runtime routines. CMake appends its own -O3 (or -O2, -O0) to
+# a configuration's *_INIT flags, after these, so each configuration's flags
+# are set whole, as the cache's first value.
 foreach(_lang C CXX)
   foreach(_config RELEASE RELWITHDEBINFO MINSIZEREL DEBUG)
-    set(CMAKE_${_lang}_FLAGS_${_config} "-Os" CACHE STRING "DOS: size first, in every configuration" FORCE)
+    set(CMAKE_${_lang}_FLAGS_${_config} "-Oz" CACHE STRING "DOS: size first, in every configuration" FORCE)
   endforeach()
 endforeach()
 

@@ -91,9 +91,8 @@ static void PutHex4(uint8_t* at, uint16_t v) {
 
 void RuntimeErrorStop(int err, uint8_t kind, uint16_t place, uint16_t entry, const char* lead) {
   uint8_t text[] = "Runtime error 000 at 0000:0000.\r\n";
-  char digits[20];  // the number's last three digits, after zeros
-  const int k = FormatWhole(static_cast<uint64_t>(err), digits);
-  for (int i = 0; i < k && i < 3; i++) text[16 - i] = static_cast<uint8_t>(digits[k - 1 - i]);
+  // The number's last three digits, zeros before.
+  for (int i = 0, v = err; i < 3; i++, v /= 10) text[16 - i] = static_cast<uint8_t>('0' + v % 10);
   PutHex4(text + 21, place);
   PutHex4(text + 26, entry);
   for (int i = 0; text[i] != 0; i++) SysWrite(1, kind, text + i, 1);

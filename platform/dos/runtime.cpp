@@ -1,7 +1,8 @@
 // The few library routines the compiler calls on its own: the memory
-// routines, 64-bit division (the i386 runtime library is 32-bit-mode code and
-// cannot be linked into a 16-bit program). tests/dos/sha.cpp's division
-// command checks the division against the host's.
+// routines, 64-bit division and shifts (the i386 runtime library is
+// 32-bit-mode code and cannot be linked into a 16-bit program).
+// tests/dos/sha.cpp's division and shift commands check them against the
+// host's.
 #include <cstddef>
 #include <cstdint>
 
@@ -88,6 +89,23 @@ int64_t __moddi3(int64_t n, int64_t d) {
   uint64_t r;
   DivMod(Magnitude(n), Magnitude(d), &r);
   return static_cast<int64_t>(n < 0 ? 0 - r : r);
+}
+
+// 64-bit shifts, which -Oz leaves to calls: over the two 32-bit halves
+// (a shift by 32 itself is only the choice of a half), so that they do not
+// call themselves.
+static uint64_t Joined(uint32_t high, uint32_t low) { return static_cast<uint64_t>(high) << 32 | low; }
+uint64_t __ashldi3(uint64_t v, int n) {
+  const uint32_t low = static_cast<uint32_t>(v), high = static_cast<uint32_t>(v >> 32);
+  if (n >= 32) return Joined(low << (n - 32), 0);
+  if (n == 0) return v;
+  return Joined(high << n | low >> (32 - n), low << n);
+}
+uint64_t __lshrdi3(uint64_t v, int n) {
+  const uint32_t low = static_cast<uint32_t>(v), high = static_cast<uint32_t>(v >> 32);
+  if (n >= 32) return Joined(0, high >> (n - 32));
+  if (n == 0) return v;
+  return Joined(high >> n, low >> n | high << (32 - n));
 }
 
 }  // extern "C"

@@ -2,7 +2,7 @@
 # The DOS backend's SHA-256 and PBKDF2-HMAC-SHA256, run in DOSBox, against
 # the standard's test vectors and against this machine's own (sha256sum,
 # openssl) for messages around the block boundaries; and the backend's
-# 64-bit division against python3's.
+# 64-bit division and shifts against python3's.
 . "$(dirname "$0")/common.sh"
 cp "$bin/tests/SHA.EXE" "$tmp/"
 pbkdf2() {  # password salthex rounds
@@ -27,7 +27,7 @@ declare -A known=(
 )
 # Pairs for the 64-bit division: divisors of 32 bits and wider, at the edges
 # of each half, and a random sample; python3 gives the expected answers.
-python3 - "$tmp/DIV.IN" "$tmp/DIV.EXP" <<'PY'
+python3 - "$tmp/DIV.IN" "$tmp/DIV.EXP" "$tmp/SHIFT.IN" "$tmp/SHIFT.EXP" <<'PY'
 import random, sys
 edges = [1, 2, 3, 7, 10, 1000000000, 2**31, 2**32 - 1, 2**32, 2**32 + 1, 2**48 + 5, 2**63, 2**64 - 1]
 pairs = [(a, b) for a in edges + [0, 12345] for b in edges]
@@ -38,6 +38,12 @@ with open(sys.argv[1], "w") as f, open(sys.argv[2], "w") as g:
     for a, b in pairs:
         f.write(f"{a} {b}\n")
         g.write(f"{a // b:016x} {a % b:016x}\n")
+# Every count of the 64-bit shifts, over both halves' edges.
+with open(sys.argv[3], "w") as f, open(sys.argv[4], "w") as g:
+    for a in (1, 0x8000000000000001, 0xFEDCBA9876543210, 2**64 - 1, r.getrandbits(64)):
+        for n in range(64):
+            f.write(f"{a} {n}\n")
+            g.write(f"{a << n & (2**64 - 1):016x} {a >> n:016x}\n")
 PY
 salt=$(openssl rand -hex 16)
 long=$(head -c 35 /dev/urandom | od -An -tx1 | tr -d " \n" | tr 0-9a-f A-P)  # 70 bytes: beyond one block
@@ -45,6 +51,7 @@ long=$(head -c 35 /dev/urandom | od -An -tx1 | tr -d " \n" | tr 0-9a-f A-P)  # 7
   for m in M0 M1 M2 M3 M4; do echo "SHA < $m.BIN > $m.OUT"; done
   for n in $lengths; do echo "SHA < R$n.BIN > R$n.OUT"; done
   echo "SHA D < DIV.IN > DIV.OUT"
+  echo "SHA S < SHIFT.IN > SHIFT.OUT"
   echo "SHA P passwd 73616c74 1 > P1.OUT"
   echo "SHA P password 73616c74 4096 > P2.OUT"
   echo "SHA P WODFEN3 $salt 200 > P3.OUT"
@@ -58,7 +65,10 @@ done
 for n in $lengths; do
   [ "$(tr -d '\r' < "$tmp/R$n.OUT")" = "$(sha256sum < "$tmp/R$n.BIN" | cut -c1-64)" ] || fail "SHA-256 of $n random bytes"
 done
-diff <(tr -d '\r' < "$tmp/DIV.OUT") "$tmp/DIV.EXP" > /dev/null || fail "64-bit division: $(diff <(tr -d '\r' < "$tmp/DIV.OUT") "$tmp/DIV.EXP" | head -3)"
+for what in DIV SHIFT; do
+  diff <(tr -d '\r' < "$tmp/$what.OUT") "$tmp/$what.EXP" > /dev/null ||
+    fail "64-bit $what: $(diff <(tr -d '\r' < "$tmp/$what.OUT") "$tmp/$what.EXP" | head -3)"
+done
 # RFC 7914's PBKDF2-HMAC-SHA256 vectors (the first 32 bytes), then openssl.
 [ "$(tr -d '\r' < "$tmp/P1.OUT")" = 55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc ] || fail "PBKDF2, 1 round"
 [ "$(tr -d '\r' < "$tmp/P2.OUT")" = c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a ] || fail "PBKDF2, 4096 rounds"

@@ -5,7 +5,9 @@
 // (18.2 a second) instead, for timing one check. "SHA D" reads pairs of
 // whole numbers (decimal, up to 2^64 - 1) from standard input and writes the
 // quotient and the remainder of each in hexadecimal, for the 64-bit
-// division of platform/dos/runtime.cpp.
+// division of platform/dos/runtime.cpp; "SHA S" reads pairs of a number and
+// a count (0 to 63) and writes the number shifted left and right by it, for
+// its 64-bit shifts.
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -16,13 +18,16 @@
 
 static uint8_t Buffer[4096];
 
-// Hexadecimal by shifts alone: the division under test makes no digit.
+// Hexadecimal by 32-bit shifts alone: neither the division nor the 64-bit
+// shifts under test makes a digit.
 static int PutHex(uint64_t v, uint8_t* out) {
-  for (int i = 0; i < 16; i++) out[i] = static_cast<uint8_t>("0123456789abcdef"[v >> (60 - 4 * i) & 15]);
+  const uint32_t halves[] = {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
+  for (int i = 0; i < 16; i++)
+    out[i] = static_cast<uint8_t>("0123456789abcdef"[halves[i / 8] >> (28 - 4 * (i % 8)) & 15]);
   return 16;
 }
 
-static void Divide() {
+static void Divide(bool shift) {
   uint64_t number[2], v = 0;
   int have = 0;
   bool inNumber = false;
@@ -44,9 +49,10 @@ static void Divide() {
       // volatile: the compiler may not fold or pair the two operations.
       volatile uint64_t a = number[0], b = number[1];
       uint8_t text[40];
-      int k = PutHex(a / b, text);
+      volatile int n = static_cast<int>(b);
+      int k = PutHex(shift ? a << n : a / b, text);
       text[k++] = ' ';
-      k += PutHex(a % b, text + k);
+      k += PutHex(shift ? a >> n : a % b, text + k);
       text[k++] = 13;
       text[k++] = 10;
       SysWrite(1, kHandleRegular, text, k);
@@ -82,8 +88,8 @@ int main(int, char**) {
   }
   Str255 mode, password, saltHex, rounds;
   Word(1, mode);
-  if (mode.text[0] == 'D') {
-    Divide();
+  if (mode.text[0] == 'D' || mode.text[0] == 'S') {
+    Divide(mode.text[0] == 'S');
     EndProgram(0);
   }
   Word(2, password);
