@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -190,7 +189,7 @@ static void PutSignalsBack() {
     Changed[sig] = false;
   }
   sigaltstack(&SavedStack, nullptr);
-  prctl(PR_SET_PDEATHSIG, 0);
+  SignalAtParentEnd(0);
 }
 
 static bool Ignored(int sig) {
@@ -204,16 +203,7 @@ static bool LeaderLives() {
   const pid_t leader = getpgrp();
   if (leader == getpid()) return true;
   if (kill(leader, 0) != 0 && errno == ESRCH) return false;
-  char path[40], text[256];
-  snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(leader));
-  const int f = open(path, O_RDONLY | O_CLOEXEC);
-  if (f < 0) return true;  // no /proc to tell: the foreground alone judges
-  const ssize_t n = read(f, text, sizeof text - 1);
-  close(f);
-  if (n <= 0) return true;
-  text[n] = 0;
-  const char* state = strrchr(text, ')');
-  return state == nullptr || state[1] != ' ' || (state[2] != 'Z' && state[2] != 'X');
+  return !ProcessEnded(leader);
 }
 
 static ConsoleTake Decline(ConsoleTake why) {
@@ -269,7 +259,7 @@ ConsoleTake BreakKeyOff() {
   sigaltstack(&own, &SavedStack);
   for (int sig : kCrashSignals) Take(sig, crash);
   // The parent's end comes as SIGHUP, before its shell is told of it.
-  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  SignalAtParentEnd(SIGHUP);
   if (getppid() != parent || !LeaderLives()) {
     Taken = 0;
     PutSignalsBack();

@@ -1,6 +1,9 @@
 // What the POSIX backend's files share among themselves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include <sys/types.h>
 
 extern char** ProgramArgs;  // argv as the program was started
 extern int ProgramArgCount;
@@ -28,3 +31,28 @@ int64_t SaturatedProduct(uint64_t a, uint64_t b);
 // with nothing more to follow: the PC's key values, at most cap of them;
 // returns how many.
 int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap);
+
+// What only the kernel beside POSIX tells, supplied by that system's own
+// folder (platform/linux/kernel.cpp), as are SysAvailableMemory,
+// ProgramPath and GuardMemory.
+
+// One entry of an access ACL beside the mode's own three: a named user's, a
+// named group's, or the mask over them.
+enum AclKind : uint8_t { kAclUser, kAclGroup, kAclMask };
+struct AclEntry {
+  AclKind kind;
+  uint8_t perm;  // 4 read, 2 write, 1 search or run
+  uint32_t id;   // the user's or the group's number
+};
+// The access ACL's entries of the opened file or folder fd (name its path,
+// where fd cannot name it), at most cap: how many, 0 without an ACL, -1
+// when it cannot be read.
+int ReadAccessAcl(int fd, const char* name, AclEntry* out, int cap);
+// The program's own file's absolute name, NUL-ended; false when it cannot
+// be told.
+bool OwnFileName(char* out, size_t cap);
+// Has the kernel send sig when the program's parent ends; 0 for nothing.
+void SignalAtParentEnd(int sig);
+// True when the process has ended and waits for its parent; false while it
+// runs, or when that cannot be told.
+bool ProcessEnded(pid_t pid);

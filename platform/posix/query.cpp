@@ -9,11 +9,9 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/auxv.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,23 +39,6 @@ void GetDateAndClock(DateInfo& date, ClockInfo& clock) {
   // A leap second is shown as the last second of its minute.
   clock = {static_cast<uint16_t>(tm.tm_hour), static_cast<uint16_t>(tm.tm_min),
            static_cast<uint16_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec)};
-}
-
-// The memory the kernel reports as available to a new program, in bytes:
-// MemAvailable of /proc/meminfo, else the free memory that sysinfo tells.
-int64_t SysAvailableMemory() {
-  char text[512];
-  const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  const ssize_t n = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
-  if (fd >= 0) close(fd);
-  if (n > 0) {
-    text[n] = 0;
-    const char* at = strstr(text, "MemAvailable:");
-    if (at != nullptr) return strtoll(at + 13, nullptr, 10) * 1024;  // given in kB
-  }
-  struct sysinfo si;
-  if (sysinfo(&si) != 0) return 0;
-  return static_cast<int64_t>(si.freeram) * si.mem_unit;
 }
 
 // The free or total bytes of the current directory's file system; -1 for any
@@ -226,10 +207,3 @@ bool SysScreenSize(int* columns, int* rows) {
   return known;
 }
 
-// The name the kernel was given to start the program, as it was given.
-void ProgramPath(SysPath& out) {
-  out.len = 0;
-  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (name == nullptr && ProgramArgCount > 0) name = ProgramArgs[0];
-  if (name != nullptr) AssignPath(out, reinterpret_cast<const uint8_t*>(name), static_cast<int>(strlen(name)));
-}

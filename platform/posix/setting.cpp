@@ -35,7 +35,6 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -143,26 +142,15 @@ static bool PrivateGroup(gid_t gid) {
 // groups, the mask applied; 0 without an ACL, -1 when it cannot be read.
 // The owning group and the others are the mode's bits, judged apart.
 static int AclForOthers(int fd, const char* name) {
-  static const char kAccessAcl[] = "system.posix_acl_access";
-  char self[40];
-  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  uint8_t acl[4 + 8 * 256];
-  ssize_t n = getxattr(self, kAccessAcl, acl, sizeof acl);
-  if (n < 0 && errno == ENOENT && name != nullptr) n = getxattr(name, kAccessAcl, acl, sizeof acl);
-  if (n < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
-  // Little-endian: a version of 4 bytes, then entries of a tag and the
-  // permissions (2 bytes each) and an id (4 bytes).
-  if (n < 4 || (n - 4) % 8 != 0 || acl[0] != 2 || acl[1] != 0 || acl[2] != 0 || acl[3] != 0)
-    return -1;
-  enum { kUser = 0x02, kGroup = 0x08, kMask = 0x10 };
+  AclEntry acl[256];
+  const int n = ReadAccessAcl(fd, name, acl, 256);
+  if (n < 0) return -1;
   int mask = 7, named = 0;
-  for (ssize_t at = 4; at < n; at += 8) {
-    const int tag = acl[at] | acl[at + 1] << 8, perm = acl[at + 2] & 7;
-    const uint32_t id = acl[at + 4] | acl[at + 5] << 8 | acl[at + 6] << 16 |
-                        static_cast<uint32_t>(acl[at + 7]) << 24;
-    if (tag == kMask) mask = perm;
-    if (tag == kUser && id != getuid() && id != 0) named |= perm;
-    if (tag == kGroup && id != 0 && !PrivateGroup(static_cast<gid_t>(id))) named |= perm;
+  for (int i = 0; i < n; i++) {
+    const AclEntry& e = acl[i];
+    if (e.kind == kAclMask) mask = e.perm;
+    if (e.kind == kAclUser && e.id != getuid() && e.id != 0) named |= e.perm;
+    if (e.kind == kAclGroup && e.id != 0 && !PrivateGroup(static_cast<gid_t>(e.id))) named |= e.perm;
   }
   return named & mask;
 }
@@ -344,9 +332,7 @@ static SettingState OpenChecked(const char* path, size_t required, const char* h
 
 static bool BesideProgram(char* out, size_t cap) {
   char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return false;
-  self[n] = 0;
+  if (!OwnFileName(self, sizeof self)) return false;
   char* slash = strrchr(self, '/');
   if (slash == nullptr) return false;
   slash[1] = 0;

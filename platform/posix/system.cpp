@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +24,6 @@ void SetProgramStart(int argc, char** argv) {
   ForgetCharset();
 }
 
-// Not dumpable: no core, and neither ptrace nor /proc/PID/mem reaches the
-// keys typed, not even for the same user.
-void GuardMemory() { prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
 
 void HideCommandLine() {
   if (ProgramArgCount < 2) return;

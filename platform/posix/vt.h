@@ -1,5 +1,7 @@
-// The lock's hold on a Linux virtual console: while it holds, switching to
-// another console is refused, as the PC is held whole on DOS.
+// The lock's hold on a virtual console: while it holds, switching to
+// another console is refused, as the PC is held whole on DOS. The system's
+// own folder supplies it (platform/linux/vt.cpp); a system without such
+// consoles answers kNoVirtualConsole and false.
 #pragma once
 
 // What HoldConsoleSwitching found.

@@ -250,7 +250,11 @@ static void Cover() {
         xcb_randr_query_version_reply(X, xcb_randr_query_version(X, 1, 5), nullptr);
     if (v != nullptr && (v->major_version > 1 || v->minor_version >= 5)) {
       RandrBase = randr->first_event;
-      xcb_randr_select_input(X, Screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+      // A new size comes as a screen change; a monitor given another mode
+      // or place (xrandr's --mode after --fb) as a change of its CRTC.
+      xcb_randr_select_input(X, Screen->root,
+                             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                 XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     }
     free(v);
   }
@@ -589,7 +593,8 @@ static void TakeEvent(const xcb_generic_event_t* e) {
     default:
       break;
   }
-  if (RandrBase != 0 && type == RandrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+  if (RandrBase != 0 && (type == RandrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                         type == RandrBase + XCB_RANDR_NOTIFY)) {
     ReadRootSize();
     const uint32_t size[] = {RootWidth, RootHeight};
     for (int i = 0; i < WindowCount; i++)

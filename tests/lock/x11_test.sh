@@ -83,8 +83,16 @@ type_to_shell() {
   xdotool type "touch $tmp/$1"
   xdotool key Return
 }
-# the shell is there: it runs what it is given
-type_to_shell ready
+# the shell is there: it runs what it is given. Keys typed before its
+# xterm has the focus reach nothing, so the command is typed again until it
+# has run (touch twice is touch once).
+for try in $(seq 20); do
+  type_to_shell ready
+  for i in $(seq 30); do
+    [ -e "$tmp/ready" ] && break 2
+    sleep 0.1
+  done
+done
 wait_for "the shell to run a command" test -e "$tmp/ready"
 
 # lock NAME: SALPO in an xterm of its own (in the terminal's foreground:

@@ -1,9 +1,10 @@
-# Linux and the other POSIX systems. Read by the top-level build file, the
-# one place that asks which backend applies; the other build files use only
-# what is named here.
+# What every POSIX system's backend shares: the terminal, the screen lock's
+# hold on a display, the setting's files, the character sets, the streams.
+# Included by the system's own backend.cmake (platform/linux/backend.cmake),
+# which adds what only that system has.
 
-# The backend's sources, in platform/posix/.
-set(BACKEND_SOURCES charset.cpp console.cpp nodisplay.cpp query.cpp setting.cpp system.cpp vt.cpp)
+# The shared sources, in platform/posix/.
+set(BACKEND_SOURCES charset.cpp console.cpp nodisplay.cpp query.cpp setting.cpp system.cpp)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
