@@ -247,11 +247,8 @@ int FormatFixed1(DoubleBits value, char* out) {
     for (; *word != 0; word++) out[n++] = *word;
     return n;
   }
-  if (biased == 0 && mantissa == 0) {  // negative zero too: never "-0.0"
-    memcpy(out, "0.0", 3);
-    return 3;
-  }
-  // |value| = mantissa * 2^power exactly.
+  // |value| = mantissa * 2^power exactly; zero has no digits and is
+  // written as a value that rounds to nothing.
   const int power = biased == 0 ? -1074 : biased - 1075;
   if (biased != 0) mantissa |= uint64_t{1} << 52;
   char digit[900];
@@ -260,13 +257,11 @@ int FormatFixed1(DoubleBits value, char* out) {
   bool rest = false;  // a non-zero digit beyond digit[count - 1]
   ExactDigits(mantissa, power, digit, &count, &exponent, &rest);
   const uint64_t m = Round12(digit, count, rest, &exponent);
-  char number[400];
-  const int k = WithOneDecimal(m, exponent, number);
+  if (negative) out[n++] = '-';
+  const int k = WithOneDecimal(m, exponent, out + n);
   if (k == 0) {
     memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
     return 3;
   }
-  if (negative) out[n++] = '-';
-  memcpy(out + n, number, static_cast<size_t>(k));
   return n + k;
 }
