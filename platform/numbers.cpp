@@ -211,9 +211,8 @@ static uint64_t Round12(const char* digit, int count, bool rest, int* exponent) 
 // nothing.
 static int WithOneDecimal(uint64_t m, int exponent, char* number) {
   int k = 0;
-  if (exponent > 16) {
-    // Beyond 64 bits of tenths: a whole number, its twelve digits and then
-    // zeros.
+  if (exponent > 10) {
+    // A whole number: its twelve digits, then zeros.
     k = FormatWhole(m, number);
     for (int i = 11; i < exponent; i++) number[k++] = '0';
     number[k++] = '.';
@@ -221,9 +220,8 @@ static int WithOneDecimal(uint64_t m, int exponent, char* number) {
     return k;
   }
   uint64_t tenths = 0;  // 10 - exponent > 12: below 0.05 even with every digit nine
-  if (exponent >= 10) {
+  if (exponent == 10) {
     tenths = m;
-    for (int i = 0; i < exponent - 10; i++) tenths *= 10;
   } else if (10 - exponent <= 12) {
     uint64_t p = 1;
     for (int i = 0; i < 10 - exponent; i++) p *= 10;
