@@ -18,8 +18,12 @@ set(_dos_flags "--target=i386-unknown-none-elf -m16 -march=i386 -ffreestanding -
 -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic \
 -fno-stack-protector -fomit-frame-pointer -ffunction-sections -fdata-sections -fno-builtin -nostdinc \
 -nostdlib -isystem ${_dos_dir}/include -isystem ${_clang_resources}/include")
-set(CMAKE_C_FLAGS_INIT "${_dos_flags}")
-set(CMAKE_CXX_FLAGS_INIT "${_dos_flags}")
+# Set in the cache on every configure, as the configurations' flags below:
+# *_INIT seeds only a new build folder, and one configured before a flag
+# was added (-fomit-frame-pointer once) would go on building without it.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_FLAGS "${_dos_flags}" CACHE STRING "DOS: the target and a freestanding build" FORCE)
+endforeach()
 # Size first: the code, the data and the stack share 64 KiB. -Oz, with no
 # frame pointer (7 bytes less in every function, and EBP one register more),
 # keeps KATSAUS and LASU within their 16 and 8 KB; it leaves 64-bit shifts to

@@ -211,9 +211,8 @@ static uint64_t Round12(const char* digit, int count, bool rest, int* exponent) 
 // nothing.
 static int WithOneDecimal(uint64_t m, int exponent, char* number) {
   int k = 0;
-  if (exponent > 16) {
-    // Beyond 64 bits of tenths: a whole number, its twelve digits and then
-    // zeros.
+  if (exponent > 10) {
+    // A whole number: its twelve digits, then zeros.
     k = FormatWhole(m, number);
     for (int i = 11; i < exponent; i++) number[k++] = '0';
     number[k++] = '.';
@@ -221,9 +220,8 @@ static int WithOneDecimal(uint64_t m, int exponent, char* number) {
     return k;
   }
   uint64_t tenths = 0;  // 10 - exponent > 12: below 0.05 even with every digit nine
-  if (exponent >= 10) {
+  if (exponent == 10) {
     tenths = m;
-    for (int i = 0; i < exponent - 10; i++) tenths *= 10;
   } else if (10 - exponent <= 12) {
     uint64_t p = 1;
     for (int i = 0; i < 10 - exponent; i++) p *= 10;
@@ -247,11 +245,8 @@ int FormatFixed1(DoubleBits value, char* out) {
     for (; *word != 0; word++) out[n++] = *word;
     return n;
   }
-  if (biased == 0 && mantissa == 0) {  // negative zero too: never "-0.0"
-    memcpy(out, "0.0", 3);
-    return 3;
-  }
-  // |value| = mantissa * 2^power exactly.
+  // |value| = mantissa * 2^power exactly; zero has no digits and is
+  // written as a value that rounds to nothing.
   const int power = biased == 0 ? -1074 : biased - 1075;
   if (biased != 0) mantissa |= uint64_t{1} << 52;
   char digit[900];
@@ -260,13 +255,11 @@ int FormatFixed1(DoubleBits value, char* out) {
   bool rest = false;  // a non-zero digit beyond digit[count - 1]
   ExactDigits(mantissa, power, digit, &count, &exponent, &rest);
   const uint64_t m = Round12(digit, count, rest, &exponent);
-  char number[400];
-  const int k = WithOneDecimal(m, exponent, number);
+  if (negative) out[n++] = '-';
+  const int k = WithOneDecimal(m, exponent, out + n);
   if (k == 0) {
     memcpy(out, "0.0", 3);  // rounded to nothing: no "-0.0" either
     return 3;
   }
-  if (negative) out[n++] = '-';
-  memcpy(out + n, number, static_cast<size_t>(k));
   return n + k;
 }
