@@ -51,8 +51,6 @@ static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
     "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
 static const char kNowhere[] = "Salasanaa ei voitu tallentaa: ";  // kSettingNames.home follows
-static const char kNoPlace[] =
-    "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
 static const char kFirstCount[] =
     "Salasanasta lasketaan vain 40 ensimm\x84ist\x84 merkki\x84; SALPO aukeaa niill\x84.";
 
@@ -111,7 +109,7 @@ int main(int argc, char** argv) {
   // The place is judged before anything is asked: a password typed twice
   // for a place that cannot take it would be typed for nothing.
   if (!PasswordSettingPlaceUsable()) {
-    Say(2, kNoPlace);
+    Say(2, kCompanionNoPlace);
     SayPasswordSettingFault(kSalpoSettingTexts);
     EndProgram(kExitNotSaved);
   }

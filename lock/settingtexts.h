@@ -20,6 +20,9 @@ extern const char kCompanionSwitchedElsewhere[];
 // Why the companion asked nothing on a terminal that would not keep the
 // password to itself (Wine's Unix terminal; "" where there is none).
 extern const char kCompanionNotHeld[];
+// The companion's line when the user's own setting has no place to go,
+// before the cause.
+extern const char kCompanionNoPlace[];
 
 // What every system may find wrong with a setting.
 extern const char kSettingProgram[], kSettingAgain[], kMendRemove[], kMendOther[];

@@ -11,6 +11,8 @@ const char kCompanionInBackground[] =
     "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
 const char kCompanionSwitchedElsewhere[] =
     "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
+const char kCompanionNoPlace[] =
+    "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
 const char kCompanionNotHeld[] =
     "SALPO-ASETUS: Unix-p\x84\x84te Winen alla ei pid\x84 salasanaa salassa: sit\x84 ei kysytty.";
 

@@ -11,6 +11,7 @@ const char kCompanionNoTerminal[] = "";
 const char kCompanionInBackground[] = "";
 const char kCompanionSwitchedElsewhere[] = "";
 const char kCompanionNotHeld[] = "";
+const char kCompanionNoPlace[] = "SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
 
 const SettingTexts kSalpoSettingTexts = {
     "# SALPO: salasanan tiiviste (SALPOAS)\n",

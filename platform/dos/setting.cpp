@@ -94,10 +94,11 @@ void SysCloseSetting() {
 }
 
 // The program's own folder takes the setting, as far as anything can be
-// known before it is written.
+// known before it is written; where DOS names no folder of the program's
+// (DOS 2), there is no place, and nothing is asked.
 SettingState SysSettingPlace(Str255& where) {
-  StrClear(where);
-  return kSettingOpen;
+  char name[256];
+  return BesideProgram(kOwnFile, where, name) ? kSettingOpen : kSettingNoHome;
 }
 
 // DOS renames onto no existing name, so the old setting cannot simply be

@@ -108,7 +108,7 @@ cmp -s "$tmp/VANHA.OMA" "$tmp/SALASANA.OMA" || fail "SALPOAS wrote into the curr
 cmp -s "$tmp/VANHA.OMA" "$tmp/SALASANA.OMA" || fail "DOS 2.11: SALPOAS wrote into the current folder"
 screen DOS2.BIN | grep -q 'SALPO: ohjelman omaa hakemistoa ei tiedetä, joten asetusta ei voi etsiä.' ||
   fail "DOS 2.11: SALPO did not say why: $(screen DOS2.BIN | head -4)"
-screen DOS2.BIN | grep -q 'Salasanaa ei voitu tallentaa: ohjelman omaa hakemistoa ei tiedetä' ||
+screen DOS2.BIN | tr '\n' ' ' | grep -q 'SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty: *SALPO: ohjelman omaa hakemistoa ei tiedetä' ||
   fail "DOS 2.11: SALPOAS did not say why: $(screen DOS2.BIN | head -8)"
 # Every line said stays within 79 columns, broken between words: no row
 # of the screen is filled to its 80th.
