@@ -64,3 +64,20 @@ stage_ready() {
   [ -z "${skip_log:-}" ] || echo "$line" >> "$skip_log"
   return 1
 }
+
+# test_packages NAME: for a test script, the packages of the list
+# packages_NAME made ready: root installs the missing ones; for another
+# user the test skips (exit 77), naming them.
+test_packages() {
+  local list=packages_$1 missing
+  if [ "$(id -u)" -ne 0 ]; then
+    # shellcheck disable=SC2086
+    missing=$(missing_packages ${!list} | tr '\n' ' ')
+    if [ -n "$missing" ]; then
+      echo "SKIP: needs the Debian packages ${missing% } (apt-get install as root)"
+      exit 77
+    fi
+  fi
+  # shellcheck disable=SC2086
+  need_packages ${!list}
+}

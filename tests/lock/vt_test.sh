@@ -23,11 +23,7 @@ command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 
 . "$src/scripts/packages.sh"
 # The console stage's packages, as scripts/packages.sh lists them.
-if [ "$(id -u)" -ne 0 ]; then
-  missing=$(missing_packages $packages_console | tr '\n' ' ')
-  [ -z "$missing" ] || skip "needs the Debian packages ${missing% } (apt-get install as root)"
-fi
-need_packages $packages_console
+test_packages console
 
 # The kernel: the vmlinuz of the current linux-image-*-amd64 package,
 # unpacked and never installed, kept in the build tree for the next run.

@@ -29,11 +29,7 @@ command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 
 . "$src/scripts/packages.sh"
 # The X stage's packages, as scripts/packages.sh lists them.
-if [ "$(id -u)" -ne 0 ]; then
-  missing=$(missing_packages $packages_x11 | tr '\n' ' ')
-  [ -z "$missing" ] || skip "needs the Debian packages ${missing% } (apt-get install as root)"
-fi
-need_packages $packages_x11
+test_packages x11
 
 tmp=$(mktemp -d)
 pids=()
