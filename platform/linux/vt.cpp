@@ -12,7 +12,7 @@
 // of the console's session is this program. Such a mode is taken over, and
 // automatic switching put back at the end. Any other process-controlled
 // mode is a live program's, or cannot be told from one: the lock refuses.
-#include "platform/posix/vt.h"
+#include "platform/posix/consoles.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -18,7 +18,7 @@
 #include "platform/backend.h"
 #include "platform/posix/display.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/vt.h"
+#include "platform/posix/consoles.h"
 #include "platform/query.h"
 #include "platform/secret.h"
 #include "platform/system.h"

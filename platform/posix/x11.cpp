@@ -22,7 +22,7 @@
 #include "platform/posix/consolefont.h"
 #include "platform/posix/display.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/vt.h"
+#include "platform/posix/consoles.h"
 #include "platform/secret.h"
 
 constexpr int kColumns = 80, kRows = 25;
