@@ -93,7 +93,7 @@ same_screen() {  # screen dump: its characters are the lock screen's
   LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$1" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' > "$tmp/chars.bin"
   cmp -s "$tmp/expected.bin" "$tmp/chars.bin" && return 0
   fail "the lock screen differs in $1"
-  diff <(LC_ALL=C fold -w 80 "$tmp/expected.bin" | iconv -f cp437) <(LC_ALL=C fold -w 80 "$tmp/chars.bin" | iconv -f cp437) || true
+  diff <(LC_ALL=C fold -w 80 "$tmp/expected.bin" | iconv -f cp437 -t utf-8) <(LC_ALL=C fold -w 80 "$tmp/chars.bin" | iconv -f cp437 -t utf-8) || true
 }
 same_screen RUUTU.BIN
 # In the monochrome text mode it draws there (screen memory at B000h).

@@ -105,7 +105,7 @@ memory=$(sed -n 5p "$tmp/RAPORTTI.TXT" | tr -cd '0-9')
 } | to437 > "$tmp/expected.txt"
 # A second may pass between DOSBox's start and the report.
 sed -i '4s/9\.5\.8/9.5.7/' "$tmp/RAPORTTI.TXT"
-cmp "$tmp/expected.txt" "$tmp/RAPORTTI.TXT" || { fail "report differs"; diff <(iconv -f cp437 "$tmp/expected.txt") <(iconv -f cp437 "$tmp/RAPORTTI.TXT") || true; }
+cmp "$tmp/expected.txt" "$tmp/RAPORTTI.TXT" || { fail "report differs"; diff <(iconv -f cp437 -t utf-8 "$tmp/expected.txt") <(iconv -f cp437 -t utf-8 "$tmp/RAPORTTI.TXT") || true; }
 # To the console a request a line, to a file blocks of 128 bytes.
 lines=$(LC_ALL=C awk '{ print length($0) + 1 }' "$tmp/RAPORTTI.TXT" | paste -sd,)
 [ "$(writes KCON.LOG)" = "$lines" ] || fail "report to CON: $(writes KCON.LOG), not $lines"
@@ -166,5 +166,5 @@ printf 'C:\\TYO\\KATSAUS > C:\\ISO.TXT\r\n' > "$tmp/ISO.BAT"
 DOSBOX_DRIVE=512,128,65535,1000 "$src/tests/dos/dosbox-run.sh" "$tmp" ISO.BAT
 printf '%s\r\n' "     Työlevyllä vapaata tilaa    64000 KB" "                Työlevyn koko  4194240 KB" \
   "              Levyllä vapaana        1.5 % " "             Levyllä käytössä       98.5 % " | to437 > "$tmp/iso.exp"
-cmp -s "$tmp/iso.exp" <(sed -n 6,9p "$tmp/ISO.TXT") || fail "4 GB drive: $(sed -n 6,9p "$tmp/ISO.TXT" | iconv -f cp437)"
+cmp -s "$tmp/iso.exp" <(sed -n 6,9p "$tmp/ISO.TXT") || fail "4 GB drive: $(sed -n 6,9p "$tmp/ISO.TXT" | iconv -f cp437 -t utf-8)"
 finish

@@ -60,7 +60,7 @@ tries=10  # more than the requests a save makes
 [ -f "$tmp/RC.TXT" ] || { echo "FAIL: the batch did not run"; exit 1; }
 screen() {  # screen dump: its characters as text, in UTF-8, rows cut at their end
   LC_ALL=C od -An -v -tu1 -w1 -N4000 "$tmp/$1" | LC_ALL=C awk 'NR % 2 == 1 { printf "%c", $1 }' |
-    fold -w 80 | sed 's/ *$//' | iconv -f cp437
+    fold -w 80 | sed 's/ *$//' | iconv -f cp437 -t utf-8
 }
 hash_of() {  # file: the password its hash line holds, of VV and UU
   local line rounds salt hash p
@@ -99,8 +99,8 @@ for name in vanha emptyenv emptyenvsave dos2 dos2save; do
 done
 [ "$(clears VAN.LOG)" = 2 ] || fail "SALASANA.VAN alone: $(clears VAN.LOG) drawings, not 2 (the shipped password opened)"
 [ "$(clears TYHJA.LOG)" = 2 ] || fail "empty environment: $(clears TYHJA.LOG) drawings, not 2 (the current folder's setting was used)"
-[ "$(sed -n 15p "$tmp/TYHJA.TXT" | tr -d '\r' | iconv -f cp437)" = "              Tämä ohjelma on C:\\TYO\\KATSAUS.EXE" ] ||
-  fail "empty environment, report line 15: $(sed -n 15p "$tmp/TYHJA.TXT" | iconv -f cp437)"
+[ "$(sed -n 15p "$tmp/TYHJA.TXT" | tr -d '\r' | iconv -f cp437 -t utf-8)" = "              Tämä ohjelma on C:\\TYO\\KATSAUS.EXE" ] ||
+  fail "empty environment, report line 15: $(sed -n 15p "$tmp/TYHJA.TXT" | iconv -f cp437 -t utf-8)"
 cmp -s "$tmp/VANHA.OMA" "$tmp/SALASANA.OMA" || fail "SALPOAS wrote into the current folder"
 [ "$(hash_of "$tmp/TYHJA.OMA")" = UU ] || fail "empty environment: SALPOAS did not write beside itself"
 [ "$(clears DOS2.LOG)" = 0 ] || fail "DOS 2.11: the lock screen was drawn"
