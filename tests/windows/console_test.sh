@@ -233,8 +233,10 @@ rm -f "$own/salasana"
 start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
 tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with an empty setting folder"
-tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'SALPO: asetuskansiossa ei ole asetustiedostoa: ' || fail "the empty folder not named"
-tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the empty folder not named"
+# The line is broken between words at 79 columns: the rows are read joined.
+said=$(tmux -L "$sock" capture-pane -p | tr '\n' ' ' | tr -s ' ')
+grep -qF 'SALPO: asetuskansiossa ei ole asetustiedostoa:' <<<"$said" || fail "the empty folder not named: $said"
+grep -qF 'AppData\Roaming\salpo' <<<"$said" || fail "the empty folder not named: $said"
 start "'$bin/salpo-asetus.exe'"
 wait_for "Uusi salasana"
 type_line "oma2"
@@ -267,7 +269,7 @@ asks_nothing() {  # the fault's line
   return 0
 }
 start "'$bin/salpo-asetus.exe'"
-asks_nothing "SALPO: asetuksen tiellä oleva nimi ei ole kansio: "
+asks_nothing "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
 rm -f "$own"
 start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo-asetus.exe'"
 asks_nothing "SALPO: APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
