@@ -192,6 +192,14 @@ static void PutSignalsBack() {
   SignalAtParentEnd(0);
 }
 
+// The signals that should not end a lock are ignored from now on.
+static void IgnoreStraySignals() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  for (int sig : kIgnoredSignals) Take(sig, ignore);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Take(sig, ignore);
+}
+
 static bool Ignored(int sig) {
   struct sigaction now;
   return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
@@ -213,6 +221,9 @@ static ConsoleTake Decline(ConsoleTake why) {
 }
 
 ConsoleTake BreakKeyOff() {
+  // How a shell without job control starts an asynchronous command, seen
+  // before the lock ignores those signals itself.
+  const bool asynchronous = Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0;
   Tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   // A local display is locked whole, and the terminal with it where the
   // terminal is the program's; the keys then come from the display.
@@ -220,6 +231,9 @@ ConsoleTake BreakKeyOff() {
   if (display == kHoldBusy) return Decline(kConsoleDisplayBusy);
   if (display == kHoldWayland) return Decline(kConsoleWayland);
   const ConsoleTake alone = display == kHoldTaken ? kConsoleTaken : kNoConsole;
+  // A display held without the terminal is locked all the same: no stray
+  // signal may end that lock either.
+  if (display == kHoldTaken) IgnoreStraySignals();
   if (Tty < 0) return alone;
   if (tcgetattr(Tty, &Saved) != 0) return Decline(alone);
   // Started in the background, the program would draw and set raw mode
@@ -233,22 +247,20 @@ ConsoleTake BreakKeyOff() {
   // same stays locked, the terminal left alone.
   const pid_t parent = getppid();
   const ConsoleTake background = display == kHoldTaken ? alone : kConsoleInBackground;
-  if (Ignored(SIGINT) && Ignored(SIGQUIT) && isatty(0) == 0) return Decline(background);
+  if (asynchronous) return Decline(background);
   if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(background);
   KeepSecret(Raw, sizeof Raw);
   KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
 
-  struct sigaction ignore = {}, end = {}, cont = {}, winch = {}, crash = {};
-  ignore.sa_handler = SIG_IGN;
+  struct sigaction end = {}, cont = {}, winch = {}, crash = {};
   end.sa_handler = OnEnd;
   sigfillset(&end.sa_mask);
   crash = end;
   crash.sa_flags = SA_ONSTACK;
   cont.sa_handler = OnContinue;
   winch.sa_handler = OnResize;
-  for (int sig : kIgnoredSignals) Take(sig, ignore);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Take(sig, ignore);
+  IgnoreStraySignals();
   Take(SIGCONT, cont);
   Take(SIGWINCH, winch);
   Taken = 1;

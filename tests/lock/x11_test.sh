@@ -164,6 +164,9 @@ setsid "$salpo" abc </dev/null >"$tmp/alone.out" 2>&1 &
 alone=$!
 wait_for "SALPO without a terminal to hold the display" says grabs "1 1"
 says lock yes || fail "without a terminal: $($client lock)"
+# Stray signals end no lock, with no terminal to give back either.
+for sig in USR1 USR2 ALRM PIPE INT QUIT; do kill -"$sig" "$alone" 2>/dev/null; done
+says grabs "1 1" || fail "without a terminal, a stray signal ended the lock"
 xdotool type abc
 xdotool key Return
 wait "$alone"
