@@ -9,7 +9,6 @@
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
-#include "platform/textstream.h"
 #include "platform/words.h"
 #include "version.h"
 
@@ -34,7 +33,7 @@ static const char kNoForm[] =
 static const char kEmpty[] = "Tyhj\x84 salasana ei kelpaa: salasanaa ei muutettu.";
 static const char kSaved[] = "Uusi salasana on tallennettu tiedostoon ";
 static const char kNotSaved[] = "Salasanaa ei voitu tallentaa tiedostoon ";
-static const char kNotSavedError[] = ", virhe ";  // the error's number and name follow
+static const char kNotSavedError[] = ", virhe ";  // FormatError's number and name follow
 static const char kOldKept[] = ". Salasanaa ei muutettu.";
 // A link or folder that another user may have laid is refused before
 // anything is written; said after the file's name (0x84 is a-umlaut).
@@ -165,12 +164,9 @@ int main(int argc, char** argv) {
     if (cause != nullptr) {
       StrAppendText(line, cause);
     } else {
-      char number[24];
-      number[FormatWhole(static_cast<uint64_t>(err), number)] = 0;
+      uint8_t error[kErrorTextMost];
       StrAppendText(line, kNotSavedError);
-      StrAppendText(line, number);
-      StrAppendText(line, ": ");
-      StrAppendText(line, ErrorName(err));
+      StrAppendBytes(line, error, FormatError(err, error));
       StrAppendText(line, kOldKept);
     }
     Fail(kExitNotSaved, "", line.text, line.len);

@@ -75,13 +75,17 @@ const char* ErrorName(int err) {
   return "tuntematon virhe";
 }
 
+int FormatError(int err, uint8_t* out) {
+  int n = FormatWhole(static_cast<uint64_t>(err), reinterpret_cast<char*>(out));
+  out[n++] = ':';
+  out[n++] = ' ';
+  for (const char* text = ErrorName(err); *text != 0; text++) out[n++] = static_cast<uint8_t>(*text);
+  return n;
+}
+
 void FailWithError(const char* lead, int err) {
-  uint8_t line[128];
-  int n = FormatWhole(static_cast<uint64_t>(err), reinterpret_cast<char*>(line));
-  line[n++] = ':';
-  line[n++] = ' ';
-  for (const char* text = ErrorName(err); *text != 0; text++) line[n++] = static_cast<uint8_t>(*text);
-  Fail(err, lead, line, n);
+  uint8_t line[kErrorTextMost];
+  Fail(err, lead, line, FormatError(err, line));
 }
 
 static void PutHex4(uint8_t* at, uint16_t v) {

@@ -71,6 +71,10 @@ void SayJoined(int handle, const char* a, const char* b, const char* c = "", con
 // The Finnish name of an error number ("levy on t\x84ynn\x84" for 101), in
 // code page 437; "tuntematon virhe" for a number without one.
 const char* ErrorName(int err);
+// The error number, ": " and its name into out (room for kErrorTextMost
+// bytes, no NUL): the length.
+constexpr int kErrorTextMost = 64;
+int FormatError(int err, uint8_t* out);
 // "lead" + the error number + ": " + its name on standard error, then the
 // end with the error number as the exit code.
 [[noreturn]] void FailWithError(const char* lead, int err);
