@@ -25,19 +25,20 @@ static Charset SystemSet = kSetUtf8;     // names and the environment
 
 void ForgetCharset() { Known = false; }
 
+const char* LocaleName() {
+  static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* var : kVariables) {
+    const char* value = getenv(var);
+    if (value != nullptr && *value != 0) return value;
+  }
+  return "";
+}
+
 // Read when the first text is converted.
 static void ReadCharset() {
   if (Known) return;
   Known = true;
-  static const char* const kVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  const char* locale = "";
-  for (const char* var : kVariables) {
-    const char* value = getenv(var);
-    if (value != nullptr && *value != 0) {
-      locale = value;
-      break;
-    }
-  }
+  const char* locale = LocaleName();
   const bool chosen = *locale != 0 && strcmp(locale, "C") != 0 && strcmp(locale, "POSIX") != 0;
   TerminalSet = chosen ? LocaleCharset(locale) : kSetUtf8;
   SystemSet = TerminalSet == kSetAscii ? kSetUtf8 : TerminalSet;

@@ -14,6 +14,9 @@ int MapErrno(int e);
 // Forgets the locale's character set read so far: the next text converted
 // reads it from the environment again. The program's start calls it.
 void ForgetCharset();
+// The locale of characters as the C library takes it: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty; "" when none is.
+const char* LocaleName();
 
 // Code page 437 bytes as the terminal shows them, in the terminal's character
 // set (with glyphs, a control byte as its glyph); out has room for 8 bytes

@@ -106,10 +106,8 @@ static bool ReadKeyboard() {
   // A terminal composes a dead key with the next (the dead acute and e give
   // e-acute) by the locale's table: so does the lock. Without a table, keys
   // stay single.
-  const char* locale = getenv("LC_ALL");
-  if (locale == nullptr || locale[0] == 0) locale = getenv("LC_CTYPE");
-  if (locale == nullptr || locale[0] == 0) locale = getenv("LANG");
-  if (locale == nullptr || locale[0] == 0) locale = "C";
+  const char* locale = LocaleName();
+  if (locale[0] == 0) locale = "C";
   struct xkb_compose_table* table =
       xkb_compose_table_new_from_locale(Xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
   if (table != nullptr) Compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
