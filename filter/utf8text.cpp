@@ -10,6 +10,8 @@
 // The same tables in every locale: nothing here asks the system.
 #include "filter/utf8text.h"
 
+#include <bit>
+
 #include "platform/cp437.h"
 
 // One code point's form, as a NUL-ended text of code page 437 bytes.
@@ -354,11 +356,23 @@ static inline uint8_t* PutPoint(uint32_t p, uint8_t* out, uint8_t* o, bool& lett
   return o + PrinterForm(p, o);
 }
 
-// True when any of the eight bytes is below 0x20 or above 0x7F.
-static inline bool AnyNotPlain(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  return ((w | (w - kOnes * 0x20)) & kHigh) != 0;
+// Eight bytes as one word, the first byte in its lowest bits.
+static inline uint64_t Word8(const uint8_t* at) {
+  uint64_t w;
+  __builtin_memcpy(&w, at, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
 }
+
+// The top bit of each of the eight bytes that is below 0x20 or above 0x7F,
+// exact up to the first such byte: 0 when all eight are plain ASCII.
+static inline uint64_t NotPlain(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  return (w | (w - kOnes * 0x20)) & kHigh;
+}
+
+// How many bytes come before the first flagged one of a non-zero mask.
+static inline int BeforeFlag(uint64_t mask) { return __builtin_ctzll(mask) / 8; }
 
 bool Utf8Valid(Utf8Text& st, const uint8_t* in, int n) {
   int i = 0;
@@ -374,9 +388,11 @@ bool Utf8Valid(Utf8Text& st, const uint8_t* in, int n) {
     // ASCII eight bytes at a time, then a character above it: most often
     // one of two bytes, a Latin letter.
     while (i + 8 <= n) {
-      uint64_t w;
-      __builtin_memcpy(&w, in + i, 8);
-      if ((w & 0x8080808080808080ull) != 0) break;
+      const uint64_t high = Word8(in + i) & 0x8080808080808080ull;
+      if (high != 0) {
+        i += BeforeFlag(high);
+        break;
+      }
       i += 8;
     }
     while (i < n && in[i] < 0x80) i++;
@@ -442,15 +458,21 @@ int Utf8ToLasu(Utf8Text& st, const uint8_t* in, int n, uint8_t* out, int have) {
       if (crs > 0) *o++ = '\r';
       crs = 0;
       int j = i;
+      // Eight bytes copied whole, and as many of them kept as are plain:
+      // one test for a short run as for a long one (out has the room).
       while (j + 8 <= n) {
-        uint64_t w;
-        __builtin_memcpy(&w, in + j, 8);
-        if (AnyNotPlain(w)) break;
-        __builtin_memcpy(o, &w, 8);
+        __builtin_memcpy(o, in + j, 8);
+        const uint64_t stop = NotPlain(Word8(in + j));
+        if (stop != 0) {
+          const int k = BeforeFlag(stop);
+          o += k;
+          j += k;
+          break;
+        }
         o += 8;
         j += 8;
       }
-      while (j < n && in[j] >= 0x20 && in[j] < 0x80) *o++ = in[j++];
+      while (j < n && static_cast<uint8_t>(in[j] - 0x20) < 0x60) *o++ = in[j++];
       lineOpen = true;
       letterLast = IsAsciiLetter(in[j - 1]);
       i = j;
