@@ -10,8 +10,6 @@
 // The same tables in every locale: nothing here asks the system.
 #include "filter/utf8text.h"
 
-#include <bit>
-
 #include "platform/cp437.h"
 
 // One code point's form, as a NUL-ended text of code page 437 bytes.
@@ -360,7 +358,7 @@ static inline uint8_t* PutPoint(uint32_t p, uint8_t* out, uint8_t* o, bool& lett
 static inline uint64_t Word8(const uint8_t* at) {
   uint64_t w;
   __builtin_memcpy(&w, at, 8);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) w = __builtin_bswap64(w);
   return w;
 }
 
