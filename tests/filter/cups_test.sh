@@ -5,11 +5,12 @@
 # with one queue whose backend copies each job to a file. The job sent with
 #   lasu < fixture | lp -d QUEUE -o raw
 # must arrive byte for byte as the translation gives it, and so must the
-# README's own command for a code page 437 file, run as it stands there.
-#   cups_test.sh path/to/lasu [README]
+# usage's own command for a code page 437 file (doc/kaytto.txt), run as it
+# stands there.
+#   cups_test.sh path/to/lasu [USAGE]
 set -euo pipefail
 lasu=$(realpath "$1")
-readme=${2:-}
+usage=${2:-}
 export PATH="$PATH:/usr/sbin:/sbin"
 for tool in cupsd lpadmin lp lpstat; do
   command -v "$tool" >/dev/null || {
@@ -136,14 +137,14 @@ arrived() {  # file of the expected bytes, what the job was
 "$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
 arrived "$work/expected" "lasu < fixture | lp -o raw"
 
-if [ -n "$readme" ]; then
-  # The README's command, word for word, with the test's queue: the reset
+if [ -n "$usage" ]; then
+  # The usage's command, word for word, with the test's queue: the reset
   # and Roman-8 first, the reset last, the text between as LASU turns it.
   command="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw"
-  grep -qF -- "$command" "$readme" || { echo "FAIL: the README does not show: $command" >&2; exit 1; }
+  grep -qF -- "$command" "$usage" || { echo "FAIL: the usage does not show: $command" >&2; exit 1; }
   for _ in $(seq 1 12); do printf "$fixture"; done > "$work/teksti.txt"
-  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.readme"
+  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.usage"
   (cd "$work" && PATH=$(dirname "$lasu"):$PATH PRINTER=lasu_test eval "$command") >/dev/null
-  arrived "$work/expected.readme" "$command"
+  arrived "$work/expected.usage" "$command"
 fi
 echo "the jobs arrived byte for byte"
