@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The README's printing commands (the report, a code page 437 text and a
+# The usage's printing commands (the report, a code page 437 text and a
 # UTF-8 file to the printer, each resetting the printer and selecting HP
 # Roman-8 first and resetting it again at the end), and the way
 # from the report to a UTF-8 terminal, run as written there: each command
-# must stand in the README word for word. lp is a stand-in that keeps its
+# must stand in doc/kaytto.txt word for word. lp is a stand-in that keeps its
 # arguments and the bytes it is given, from standard input or from the file
 # named last (that lp -o raw hands them on unchanged is the CUPS test's
 # part). A UTF-8 file that iconv cannot convert prints nothing and fails.
 #   utf8_test.sh SOURCE_DIR BUILD_DIR LASU_UTF8
 set -euo pipefail
 src=$1 build=$2 script=$3
+usage=$src/doc/kaytto.txt
 work=$(mktemp -d "${TMPDIR:-/tmp}/ksl-utf8-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -32,7 +33,7 @@ printf 'Hyv\303\244\303\244 y\303\266t\303\244, \303\205ke!\n\303\226ljy\n' > te
 text='Hyv\314\314 y\316t\314, \320ke!\r\n\332ljy\r\n'
 
 printed() {  # command, the bytes the printer must get (printf form)
-  grep -qF -- "$1" "$src/README.md" || fail "the README does not show: $1"
+  grep -qF -- "$1" "$usage" || fail "the usage does not show: $1"
   rm -f lp.args lp.bytes lp0
   # The printer's device file is a file here.
   eval "${1//\/dev\/usb\/lp0/lp0}" || fail "failed: $1"
@@ -56,7 +57,7 @@ printf 'Hyv\204\204 y\224t\204, \217ke!\r\n\231ljy\r\n' > teksti.txt
 printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw" "\033E\033(8U$text\033E"
 printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > /dev/usb/lp0" "\033E\033(8U$text\033E"
 later="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > o"
-grep -qF -- "$later" "$src/README.md" || fail "the README does not show: $later"
+grep -qF -- "$later" "$usage" || fail "the usage does not show: $later"
 eval "$later" || fail "failed: $later"
 printed "lp -o raw o" "\033E\033(8U$text\033E"
 cd ..
@@ -64,7 +65,7 @@ cd ..
 # The report to the printer: the reset, Roman-8 and the line wrap first,
 # then the report in Roman-8, then the reset that prints the last page.
 report="{ printf '\\033E\\033(8U\\033&s0C'; katsaus; printf '\\033E'; } | lasu | lp -o raw"
-grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
+grep -qF -- "$report" "$usage" || fail "the usage does not show: $report"
 eval "$report" || fail "failed: $report"
 [ "$(head -c 11 lp.bytes)" = $'\033E\033(8U\033&s0C' ] || fail "no reset, Roman-8 and wrap before the report: $report"
 [ "$(tail -c 4 lp.bytes)" = $'\r\n\033E' ] || fail "no reset after the report: $report"
@@ -141,7 +142,7 @@ fi
 
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"
-grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
+grep -qF -- "$report" "$usage" || fail "the usage does not show: $report"
 command -v less > /dev/null || { echo "SKIP: less is not installed" >&2; exit 77; }
 eval "$report" > report.txt || fail "failed: $report"
 grep -q $'^ *P\303\244iv\303\244m\303\244\303\244r\303\244 on [0-9]' report.txt \

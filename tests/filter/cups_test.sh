@@ -5,16 +5,16 @@
 # with one queue whose backend copies each job to a file. The job sent with
 #   lasu < fixture | lp -d QUEUE -o raw
 # must arrive byte for byte as the translation gives it, and so must the
-# README's own command for a code page 437 file, run as it stands there.
-# Then a printer that speaks no PCL, a driver queue whose printer takes
-# PDF: the report sent there as UTF-8,
-#   katsaus | iconv -f CP437 -t UTF-8 | lp -d QUEUE
+# usage's own command for a code page 437 file (doc/kaytto.txt), run as it
+# stands there. Then a printer that speaks no PCL, a driver queue whose
+# printer takes PDF: the usage's way for it, the report sent as UTF-8,
+#   katsaus | iconv -f CP437 -t UTF-8 | lp
 # arrives as a page that holds "Päivämäärä" (read back with pdftotext),
 # where the code page 437 bytes alone would not.
-#   cups_test.sh path/to/lasu [README [path/to/katsaus]]
+#   cups_test.sh path/to/lasu [USAGE [path/to/katsaus]]
 set -euo pipefail
 lasu=$(realpath "$1")
-readme=${2:-}
+usage=${2:-}
 katsaus=${3:+$(realpath "$3")}
 export PATH="$PATH:/usr/sbin:/sbin"
 for tool in cupsd lpadmin lp lpstat; do
@@ -142,15 +142,15 @@ arrived() {  # file of the expected bytes, what the job was
 "$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
 arrived "$work/expected" "lasu < fixture | lp -o raw"
 
-if [ -n "$readme" ]; then
-  # The README's command, word for word, with the test's queue: the reset
+if [ -n "$usage" ]; then
+  # The usage's command, word for word, with the test's queue: the reset
   # and Roman-8 first, the reset last, the text between as LASU turns it.
   command="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw"
-  grep -qF -- "$command" "$readme" || { echo "FAIL: the README does not show: $command" >&2; exit 1; }
+  grep -qF -- "$command" "$usage" || { echo "FAIL: the usage does not show: $command" >&2; exit 1; }
   for _ in $(seq 1 12); do printf "$fixture"; done > "$work/teksti.txt"
-  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.readme"
+  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.usage"
   (cd "$work" && PATH=$(dirname "$lasu"):$PATH PRINTER=lasu_test eval "$command") >/dev/null
-  arrived "$work/expected.readme" "$command"
+  arrived "$work/expected.usage" "$command"
 fi
 if [ -n "$katsaus" ]; then
   for tool in pdftotext python3 iconv; do
@@ -209,6 +209,9 @@ PPD
     rm -f "$work/printed"
   }
   recipe="katsaus | iconv -f CP437 -t UTF-8 | lp"
+  if [ -n "$usage" ]; then
+    grep -qxF -- "$recipe" "$usage" || { echo "FAIL: the usage does not show: $recipe" >&2; exit 1; }
+  fi
   (cd "$work" && PATH=$(dirname "$katsaus"):$PATH PRINTER=pdf_test eval "$recipe") >/dev/null
   page "$recipe" > "$work/page.txt"
   grep -q 'Päivämäärä on' "$work/page.txt" ||
