@@ -232,14 +232,11 @@ struct CachedForm {
 };
 static CachedForm Cached[kCachedEnd - 0x80];
 
+// The form of the point in the table, or none. Looked up once for each
+// point below kCachedEnd, so a plain walk is enough.
 static const Form* FindForm(const Form* forms, int n, uint32_t point) {
-  int lo = 0, hi = n - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    if (forms[mid].point == point) return &forms[mid];
-    if (forms[mid].point < point) lo = mid + 1;
-    else hi = mid - 1;
-  }
+  for (int i = 0; i < n; i++)
+    if (forms[i].point == point) return &forms[i];
   return nullptr;
 }
 
@@ -283,7 +280,9 @@ void InitUtf8Text() {
   }
 }
 
-int PrinterForm(uint32_t point, uint8_t* out) {
+// What the code point prints as, in code page 437 bytes into out (room for
+// 4): its length (0 for a character with no width, dropped).
+static int PrinterForm(uint32_t point, uint8_t* out) {
   if (point < 0x80 || point >= kCachedEnd) return WorkOutForm(point, out);
   const CachedForm& c = Cached[point - 0x80];
   out[0] = c.bytes[0];

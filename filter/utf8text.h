@@ -40,8 +40,3 @@ int EndUtf8Text(Utf8Text& st, uint8_t* out, int have, bool lastInput);
 // cut by the end of the piece. At the end, st.partLen must be 0. Start
 // with StartUtf8Text; the conversion of the same text tells the line.
 bool Utf8Valid(Utf8Text& st, const uint8_t* in, int n);
-
-// What the code point prints as, in code page 437 bytes into out (room for
-// 4): its length (0 for a character with no width, dropped). Exposed for
-// the tests.
-int PrinterForm(uint32_t point, uint8_t* out);
