@@ -115,9 +115,30 @@ printf 'Rivi 1\nRivi 2\n\032Rivi 3\n\032' | lasu-utf8 | cmp -s - <(printf '\033E
 printf 'caf\303\251 na\303\257ve se\303\261or gar\303\247on Stra\303\237e \303\211 \303\204rr\303\244\n' | lasu-utf8 |
   cmp -s - <(printf '\033E\033(8Ucafe naive senor garcon Strasse E \330rr\314\r\n\033E') \
   || fail "lasu-utf8 printed a letter as a blank"
-# The build tree's lasu-utf8 runs the build's lasu beside it.
+# The build tree's lasu-utf8 needs nothing else on PATH.
 PATH=/usr/bin:/bin "$build/lasu-utf8" teksti.txt > built || fail "the build's lasu-utf8 did not run from the build tree"
 lasu-utf8 teksti.txt | cmp -s - built || fail "the build's lasu-utf8 printed other bytes"
+
+# Every letter of Latin-1 and Latin-9, decomposed (as macOS writes text)
+# by Perl's own Unicode tables, prints as the letter itself does, in the C
+# locale as in a Finnish one.
+if perl -MUnicode::Normalize -e 1 2> /dev/null; then
+  perl -CS -MUnicode::Normalize -e '
+    for my $c (0xC0 .. 0xFF, 0x160, 0x161, 0x17D, 0x17E, 0x178) {
+      my $l = chr($c);
+      next unless $l =~ /\p{L}/;
+      print NFC($l), " "; print STDERR NFD($l), " ";
+    }
+    print "\n"; print STDERR "\n";' > composed.txt 2> decomposed.txt
+  grep -q $'\xcc\x88' decomposed.txt || fail "Perl gave no decomposed letters"
+  for locale in C fi_FI.UTF-8 fi_FI; do
+    LANG=$locale lasu-utf8 composed.txt > composed.out
+    LANG=$locale lasu-utf8 decomposed.txt > decomposed.out
+    cmp -s composed.out decomposed.out \
+      || { od -c decomposed.out | head >&2; fail "a decomposed letter printed otherwise than the letter in $locale"; }
+  done
+  grep -aq '?' composed.out && fail "a letter of Latin-1 or Latin-9 printed as ?"
+fi
 
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"
