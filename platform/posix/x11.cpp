@@ -36,6 +36,7 @@ constexpr uint16_t kInk = 0xAAAA;                    // the PC's light grey text
 
 constexpr int kMaxScreens = 16;                      // as many as an X server has
 
+static const char* DisplayName;     // DISPLAY, connected to again when the server closes the connection
 static xcb_connection_t* X;
 static xcb_screen_t* Screen;         // the program's own screen, whose root the grabs are on
 // One screen of the display, covered on its own. The lock's windows there:
@@ -115,11 +116,19 @@ static bool ReadKeyboard() {
                                    nullptr, nullptr))
     return false;
   const int32_t device = xkb_x11_get_core_keyboard_device_id(X);
-  Xkb = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+  if (Xkb == nullptr) Xkb = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
   if (device < 0 || Xkb == nullptr) return false;
+  // A connection made again reads the layout again.
+  xkb_state_unref(KeyState);
+  xkb_keymap_unref(Keymap);
+  KeyState = nullptr;
   Keymap = xkb_x11_keymap_new_from_device(Xkb, X, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (Keymap == nullptr) return false;
   KeyState = xkb_x11_state_new_from_device(Keymap, X, device);
+  if (Compose != nullptr) {
+    xkb_compose_state_reset(Compose);
+    return KeyState != nullptr;
+  }
   // A terminal composes a dead key with the next (the dead acute and e give
   // e-acute) by the locale's table: so does the lock. Without a table, keys
   // stay single.
@@ -327,6 +336,7 @@ static void CoverAll() {
     free(xcb_composite_query_version_reply(X, xcb_composite_query_version(X, 0, 4), nullptr));
     composite = true;
   }
+  RandrBase = 0;
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(X, &xcb_randr_id);
   if (randr != nullptr && randr->present) {
     xcb_randr_query_version_reply_t* v =
@@ -336,19 +346,11 @@ static void CoverAll() {
     free(v);
   }
   CoverCount = 0;
+  for (Cover& c : Covers) c.windowCount = 0;
   Covers[CoverCount++].screen = Screen;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(X)); it.rem > 0; xcb_screen_next(&it))
     if (it.data->root != Screen->root) Covers[CoverCount++].screen = it.data;
   for (int s = 0; s < CoverCount; s++) CoverScreen(Covers[s], composite);
-
-  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr);
-  PreviousFocus = XCB_INPUT_FOCUS_POINTER_ROOT;
-  PreviousRevert = XCB_INPUT_FOCUS_POINTER_ROOT;
-  if (focus != nullptr) {
-    PreviousFocus = focus->focus;
-    PreviousRevert = focus->revert_to;
-  }
-  free(focus);
   TakeFocus();
   Raise();
   Dirty = true;
@@ -363,40 +365,57 @@ static void Regrab() {
   TakeFocus();
 }
 
+static void Disconnect() {
+  xcb_disconnect(X);
+  X = nullptr;
+}
+
+// The connection to DISPLAY and what the lock needs of it: the program's
+// own screen, a pointer and the keyboard's layout. False where no server
+// answers (X null) or the display cannot be locked.
+static bool Connect() {
+  int number = 0;
+  X = xcb_connect(DisplayName, &number);
+  if (xcb_connection_has_error(X)) {
+    Disconnect();
+    return false;
+  }
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(X));
+  // A display of more screens than the lock can cover is not locked.
+  if (it.rem > kMaxScreens) return false;
+  for (; it.rem > 0 && number > 0; number--) xcb_screen_next(&it);
+  Screen = it.data;
+  if (Screen == nullptr) return false;
+  if (!FontRead) OpenServerFont();
+  MakeNoPointer();
+  // Without the layout no password could be typed.
+  return ReadKeyboard();
+}
+
 DisplayHold HoldDisplay(int tty) {
   // A text console is locked as a console, whatever the environment says.
   if (tty >= 0 && IsTextConsole(tty)) return kHoldNone;
   if (Set("WAYLAND_DISPLAY")) return kHoldWayland;
-  const char* name = getenv("DISPLAY");
-  if (!IsLocalDisplay(name)) return kHoldNone;
-  int number = 0;
-  X = xcb_connect(name, &number);
-  // No server there: the terminal is where the user is.
-  if (xcb_connection_has_error(X)) {
-    xcb_disconnect(X);
-    X = nullptr;
-    return kHoldNone;
-  }
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(X));
-  // A display of more screens than the lock can cover is not locked.
-  if (it.rem > kMaxScreens) {
-    xcb_disconnect(X);
-    X = nullptr;
-    return kHoldBusy;
-  }
-  for (; it.rem > 0 && number > 0; number--) xcb_screen_next(&it);
-  Screen = it.data;
+  DisplayName = getenv("DISPLAY");
+  if (!IsLocalDisplay(DisplayName)) return kHoldNone;
   KeepSecret(Keys, sizeof Keys);
   // A font that cannot be read locks all the same, in the server's font.
   FontRead = ReadConsoleFont(Glyphs);
-  if (Screen != nullptr && !FontRead) OpenServerFont();
-  if (Screen != nullptr) MakeNoPointer();
-  // Without the layout no password could be typed.
-  if (Screen == nullptr || !ReadKeyboard() || !Grab()) {
-    xcb_disconnect(X);
-    X = nullptr;
+  const bool connected = Connect();
+  // No server there: the terminal is where the user is.
+  if (X == nullptr) return kHoldNone;
+  if (!connected || !Grab()) {
+    Disconnect();
     return kHoldBusy;
   }
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr);
+  PreviousFocus = XCB_INPUT_FOCUS_POINTER_ROOT;
+  PreviousRevert = XCB_INPUT_FOCUS_POINTER_ROOT;
+  if (focus != nullptr) {
+    PreviousFocus = focus->focus;
+    PreviousRevert = focus->revert_to;
+  }
+  free(focus);
   CoverAll();
   xcb_flush(X);
   Held = true;
@@ -736,17 +755,40 @@ static bool TakeEvents() {
   return xcb_connection_has_error(X) == 0;
 }
 
+// The server closed the connection while the display was held (an xkb
+// action that kills the client with a grab, another client's KillClient):
+// the display is held again at once, the same cells drawn, so that closing
+// the lock's connection opens nothing. False when no server answers any
+// more (or the display can no longer be locked): the lock then ends as on
+// a hang-up.
+static bool HoldAgain() {
+  Disconnect();
+  CoverCount = 0;  // the windows went with the connection
+  GrabsLost = false;
+  if (!Connect()) {
+    if (X != nullptr) Disconnect();
+    Held = false;
+    Wipe(Keys, sizeof Keys);
+    KeyHead = KeyCount = 0;
+    return false;
+  }
+  CoverAll();
+  Regrab();
+  xcb_flush(X);
+  return true;
+}
+
 int DisplayKeysWaiting(int ms) {
   if (!Held) return 0;
   if (GrabsLost) Regrab();
-  if (!TakeEvents()) return -1;
+  if (!TakeEvents() && !HoldAgain()) return -1;
   if (Dirty) Draw();
   if (KeyCount > 0 || ms <= 0) return KeyCount;
   // A grab still lost is tried again as often as a lock's start tries it.
   if (GrabsLost && ms > kGrabPauseMs) ms = kGrabPauseMs;
   struct pollfd p = {xcb_get_file_descriptor(X), POLLIN, 0};
   poll(&p, 1, ms);
-  if (!TakeEvents()) return -1;
+  if (!TakeEvents() && !HoldAgain()) return -1;
   if (Dirty) Draw();
   return KeyCount;
 }
