@@ -677,16 +677,15 @@ static void TakeKey(xcb_keycode_t code) {
 static void TakeEvent(const xcb_generic_event_t* e) {
   const uint8_t type = e->response_type & 0x7F;
   switch (type) {
+    // The modifiers and the layout's group come with each key as the server
+    // has them: a modifier let go while the lock did not have the keys (a
+    // grab broken, the connection made again) is not left held here.
     case XCB_KEY_PRESS: {
       const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
+      xkb_state_update_mask(KeyState, key->state & 0xFF, 0, 0, 0, 0, (key->state >> 13) & 3);
       TakeKey(key->detail);
-      xkb_state_update_key(KeyState, key->detail, XKB_KEY_DOWN);
       return;
     }
-    case XCB_KEY_RELEASE:
-      xkb_state_update_key(KeyState, reinterpret_cast<const xcb_key_release_event_t*>(e)->detail,
-                           XKB_KEY_UP);
-      return;
     case XCB_EXPOSE:
       if (reinterpret_cast<const xcb_expose_event_t*>(e)->count == 0) Dirty = true;
       return;
