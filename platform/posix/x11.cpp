@@ -427,8 +427,11 @@ bool DisplayHeld() { return Held; }
 void GiveBackDisplay() {
   if (!Held) return;
   Held = false;
-  // The focus goes back where it was (a window gone since gives an error
-  // that nobody reads) before the lock's window goes.
+  // The focus goes back where it was before the lock's window goes; where
+  // that window has gone since (an error that nobody reads), to the window
+  // under the pointer.
+  xcb_set_input_focus(X, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      XCB_CURRENT_TIME);
   xcb_set_input_focus(X, PreviousRevert, PreviousFocus, XCB_CURRENT_TIME);
   xcb_ungrab_keyboard(X, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(X, XCB_CURRENT_TIME);
