@@ -58,6 +58,7 @@ static int CoverCount;
 static xcb_window_t PreviousFocus;   // the keyboard's focus before the lock, given back after
 static uint8_t PreviousRevert;
 static bool GrabsLost;               // the server broke a grab, not yet taken again
+static bool WindowGone;              // another client destroyed a window of the lock
 static xcb_cursor_t NoPointer;       // an invisible pointer
 static xcb_font_t ServerFont;        // the server's own font, where the console's could not be read
 static bool Held = false;
@@ -241,11 +242,21 @@ static void ReadRootSize(Cover& c) {
   free(g);
 }
 
-static bool IsOurs(xcb_window_t w) {
+// The screen that the lock's window w is on, and which of its windows it
+// is (0 on the root, 1 on the overlay); null for another's window.
+static Cover* CoverOf(xcb_window_t w, int* which) {
   for (int s = 0; s < CoverCount; s++)
     for (int i = 0; i < Covers[s].windowCount; i++)
-      if (Covers[s].windows[i] == w) return true;
-  return false;
+      if (Covers[s].windows[i] == w) {
+        *which = i;
+        return &Covers[s];
+      }
+  return nullptr;
+}
+
+static bool IsOurs(xcb_window_t w) {
+  int which;
+  return CoverOf(w, &which) != nullptr;
 }
 
 static void Raise() {
@@ -264,13 +275,15 @@ static void AddWindow(Cover& c, xcb_window_t parent) {
   const xcb_window_t w = c.windows[c.windowCount++] = xcb_generate_id(X);
   // Keys and buttons are taken here, so that none goes on to the root (a
   // window manager's menu) while a grab is broken; the focus and crossing
-  // events tell of a grab the server broke.
+  // events tell of a grab the server broke, the structure's of another
+  // client moving, unmapping or destroying the window.
   const uint32_t values[] = {
       c.screen->black_pixel, 1,
       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_KEY_PRESS |
           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
           XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
-          XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW,
+          XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+          XCB_EVENT_MASK_STRUCTURE_NOTIFY,
       NoPointer};
   xcb_create_window(X, XCB_COPY_FROM_PARENT, w, parent, 0, 0, c.rootWidth, c.rootHeight, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, c.screen->root_visual,
@@ -700,8 +713,43 @@ static void TakeEvent(const xcb_generic_event_t* e) {
     case XCB_MAP_NOTIFY:
       if (!IsOurs(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window)) Raise();
       return;
-    case XCB_CONFIGURE_NOTIFY:
-      if (!IsOurs(reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window)) Raise();
+    // Any client may move, unmap, reparent or destroy any window: the
+    // lock's windows are put back as they were, and made anew when gone.
+    case XCB_CONFIGURE_NOTIFY: {
+      const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+      int which;
+      Cover* cover = CoverOf(c->window, &which);
+      if (cover == nullptr) {
+        Raise();
+      } else if (c->x != 0 || c->y != 0 || c->width != cover->rootWidth ||
+                 c->height != cover->rootHeight || c->border_width != 0) {
+        const uint32_t whole[] = {0, 0, cover->rootWidth, cover->rootHeight, 0};
+        xcb_configure_window(X, c->window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH,
+                             whole);
+      }
+      return;
+    }
+    case XCB_UNMAP_NOTIFY: {
+      const xcb_window_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
+      if (IsOurs(w)) xcb_map_window(X, w);
+      return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+      int which;
+      const Cover* cover = CoverOf(r->window, &which);
+      if (cover == nullptr) return;
+      const xcb_window_t parent = which == 0 ? cover->screen->root : cover->overlay;
+      if (r->parent == parent) return;
+      xcb_reparent_window(X, r->window, parent, 0, 0);
+      xcb_map_window(X, r->window);
+      Raise();
+      return;
+    }
+    case XCB_DESTROY_NOTIFY:
+      if (IsOurs(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window)) WindowGone = true;
       return;
     case XCB_CIRCULATE_NOTIFY:
       Raise();
@@ -748,23 +796,27 @@ static void TakeEvent(const xcb_generic_event_t* e) {
 
 // Every event already come, and what they asked (a raise) sent; false when
 // the connection is gone.
+// A window of the lock destroyed counts as the connection lost: the
+// display is held anew.
 static bool TakeEvents() {
   while (xcb_generic_event_t* e = xcb_poll_for_event(X)) {
     TakeEvent(e);
     free(e);
   }
   xcb_flush(X);
-  return xcb_connection_has_error(X) == 0;
+  return !WindowGone && xcb_connection_has_error(X) == 0;
 }
 
 // The server closed the connection while the display was held (an xkb
-// action that kills the client with a grab, another client's KillClient):
-// the display is held again at once, the same cells drawn, so that closing
-// the lock's connection opens nothing. False when no server answers any
-// more (or the display can no longer be locked): the lock then ends as on
-// a hang-up.
+// action that kills the client with a grab, another client's KillClient),
+// or another client destroyed a window of the lock: the display is held
+// again at once, on a new connection, the same cells drawn, so that
+// closing the lock's connection opens nothing. False when no server
+// answers any more (or the display can no longer be locked): the lock then
+// ends as on a hang-up.
 static bool HoldAgain() {
   Disconnect();
+  WindowGone = false;
   CoverCount = 0;  // the windows went with the connection
   GrabsLost = false;
   if (!Connect()) {
