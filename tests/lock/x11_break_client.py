@@ -9,11 +9,18 @@ once tries to grab the keyboard itself, for a second.
                               had it back first
   x11_break_client.py kill    closes the lock's connection (KillClient on
                               its window), as xkill does
+  x11_break_client.py tamper HOW [overlay]
+                              the lock's window on the root (or on the
+                              composite overlay window) moved and made small,
+                              unmapped, reparented into a small window of this
+                              client or destroyed, as HOW is move, unmap,
+                              reparent or destroy; stays a second after
 """
 import sys
 import time
 
 from Xlib import X, XK, display
+from Xlib.ext import composite  # noqa: F401 (the overlay window's requests)
 from Xlib.ext import xtest
 
 d = display.Display()
@@ -43,17 +50,48 @@ def race():
     print("never")
 
 
-def kill():
-    for w in root.query_tree().children:
+def lock_window(parent):
+    for w in parent.query_tree().children:
         try:
             if w.get_wm_class() == ("salpo", "Salpo"):
-                w.kill_client()
-                d.sync()
-                print("killed")
-                return
+                return w
         except Exception:
             pass
-    print("no lock window")
+    return None
 
 
-{"race": race, "kill": kill}[sys.argv[1]]()
+def kill():
+    w = lock_window(root)
+    if w is None:
+        print("no lock window")
+        return
+    w.kill_client()
+    d.sync()
+    print("killed")
+
+
+def tamper(how, where="root"):
+    parent = root
+    if where == "overlay":
+        d.composite_query_version()
+        parent = root.composite_get_overlay_window().overlay_window
+    w = lock_window(parent)
+    if w is None:
+        print("no lock window")
+        return
+    if how == "move":
+        w.configure(x=100, y=100, width=200, height=200)
+    elif how == "unmap":
+        w.unmap()
+    elif how == "reparent":
+        box = root.create_window(0, 0, 10, 10, 0, X.CopyFromParent, override_redirect=True)
+        box.map()
+        w.reparent(box, 0, 0)
+    elif how == "destroy":
+        w.destroy()
+    d.sync()
+    print("done", flush=True)
+    time.sleep(1)
+
+
+{"race": race, "kill": kill, "tamper": tamper}[sys.argv[1]](*sys.argv[2:])

@@ -16,7 +16,8 @@
 # keyboard in the moment it is free, the lock takes it back once let go.
 # The lock's connection closed by the server (the key that kills the client
 # with a grab, another client's KillClient): the lock holds the display
-# again at once.
+# again at once. A window of the lock moved, unmapped, reparented or
+# destroyed by another client: the lock is whole again at once.
 # Arguments: the build directory.
 set -u
 bin=$(cd "$1" && pwd)
@@ -218,6 +219,19 @@ unlock killed
 for f in ran-in-breath ran-after-kill-key ran-after-kill-client; do
   [ ! -e "$tmp/$f" ] || fail "the shell ran a command typed after the lock's connection closed ($f)"
 done
+
+# Another client moves, unmaps, reparents or destroys a window of the lock,
+# on the root or on the composite overlay window: the lock puts it back, or
+# makes it anew, still holding the grabs.
+lock tampered
+for where in root overlay; do
+  for how in move unmap reparent destroy; do
+    [ "$($breaker tamper "$how" "$where")" = done ] || fail "no lock window to $how on the $where"
+    within 5 "the lock whole again after $how on the $where" covered
+    says grabs "1 1" || fail "after $how on the $where the grabs are not the lock's"
+  done
+done
+unlock tampered
 
 [ "$failed" = 0 ] && echo "PASS: SALPO covers every screen and takes a broken grab back"
 exit "$failed"
