@@ -5,11 +5,11 @@
 // own drawing), raised again whenever another window comes above them. The
 // keyboard's focus is the lock's own window, so that a grab the server
 // breaks (an xkb action that ungrabs) leaves the keys with the lock until
-// the grabs are taken again, at once. The windows show the console's 80 x 25
-// cells in the console font's glyphs, at the largest whole scale at which
-// what was written fits each screen's primary monitor, centred on it. Keys are read
-// through the keyboard's own layout (xkbcommon) into the key values the
-// terminal gives. The grabs and the window are the server's to free when
+// the grabs are taken again, at once. The windows show the console's
+// 80 x 25 cells in the console font's glyphs, at the largest whole scale at
+// which what was written fits each screen's primary monitor, centred on it.
+// Keys are read through the keyboard's own layout (xkbcommon) into the key
+// values the terminal gives. The grabs and the window are the server's to free when
 // the connection closes, so a lock that dies of a signal leaves nothing
 // held.
 #include <poll.h>
@@ -36,7 +36,7 @@ constexpr uint16_t kInk = 0xAAAA;                    // the PC's light grey text
 
 constexpr int kMaxScreens = 16;                      // as many as an X server has
 
-static const char* DisplayName;     // DISPLAY, connected to again when the server closes the connection
+static const char* DisplayName;      // DISPLAY, connected to again should the connection close
 static xcb_connection_t* X;
 static xcb_screen_t* Screen;         // the program's own screen, whose root the grabs are on
 // One screen of the display, covered on its own. The lock's windows there:
@@ -274,9 +274,9 @@ static void TakeFocus() {
 static void AddWindow(Cover& c, xcb_window_t parent) {
   const xcb_window_t w = c.windows[c.windowCount++] = xcb_generate_id(X);
   // Keys and buttons are taken here, so that none goes on to the root (a
-  // window manager's menu) while a grab is broken; the focus and crossing
-  // events tell of a grab the server broke, the structure's of another
-  // client moving, unmapping or destroying the window.
+  // window manager's menu) while a grab is broken. The focus and crossing
+  // events tell of a grab the server broke, the structure events of
+  // another client moving, unmapping or destroying the window.
   const uint32_t values[] = {
       c.screen->black_pixel, 1,
       XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_KEY_PRESS |
@@ -369,8 +369,8 @@ static void CoverAll() {
   Dirty = true;
 }
 
-// Taken again after the server broke them; false while another client
-// holds one of them, tried again at the next wait.
+// The grabs taken again after the server broke them; while another client
+// holds one of them, GrabsLost stays, and the next wait tries again.
 static void Regrab() {
   const bool keyboard = GrabKeyboard();
   const bool pointer = GrabPointer();
@@ -421,7 +421,8 @@ DisplayHold HoldDisplay(int tty) {
     Disconnect();
     return kHoldBusy;
   }
-  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr);
+  xcb_get_input_focus_reply_t* focus =
+      xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr);
   PreviousFocus = XCB_INPUT_FOCUS_POINTER_ROOT;
   PreviousRevert = XCB_INPUT_FOCUS_POINTER_ROOT;
   if (focus != nullptr) {
