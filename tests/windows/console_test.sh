@@ -5,6 +5,7 @@
 set -eu
 bin=$(cd "$1" && pwd)
 resize=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
+close=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
 runs=0
 sock=""
 trap 'for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
@@ -124,6 +125,20 @@ if [ -n "$resize" ]; then
   wait_for "LOPPU=0"
   [ "$(tmux -L "$sock" capture-pane -p | sed -n 21p)" = "║    Ole hyvä ja anna salasana :   oikein.                           ║" ] ||
     fail "the confirmation is not behind the prompt: $(tmux -L "$sock" capture-pane -p | grep -n oikein)"
+fi
+
+# The console window closed under the lock (its close button, Alt+F4) is
+# no unlock: SALPO ends with 3 and gives the console its line input back
+# first (console_close ends with 202 when it did not); so does the
+# companion, which saved nothing.
+if [ -n "$close" ]; then
+  for program in "salpo.exe abc" "salpo-asetus.exe"; do
+    start "'$close' $program"
+    wait_for "LOPPU="
+    ended=$(tmux -L "$sock" capture-pane -p | grep -o 'LOPPU=[0-9]*')
+    [ "$ended" = LOPPU=3 ] || fail "$program, its window closed: $ended"
+  done
+  ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo 2>/dev/null && fail "a setting was stored"
 fi
 
 # A word with a character that code page 437 lacks locks nothing.
