@@ -6,6 +6,7 @@ set -eu
 bin=$(cd "$1" && pwd)
 resize=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
 close=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
+keys=${4:+$(cd "$(dirname "$4")" && pwd)/$(basename "$4")}
 runs=0
 sock=""
 trap 'for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
@@ -163,6 +164,28 @@ wait_for "$prompt"
 type_line "$(printf 'A%.0s' $(seq 40))"
 wait_for "LOPPU=0"
 
+# Whether Wine hands a program that reads the console as the lock does its
+# Ctrl-C at all, as a key or as an event (console_keys shows either): at
+# Windows' own console it is a key. Wine 10 in a Unix terminal drops it and
+# stops reading the terminal; a program cannot get it back.
+ctrl_c=yes
+if [ -n "$keys" ]; then
+  start "'$keys'"
+  wait_for VALMIS
+  tmux -L "$sock" send-keys C-c
+  ctrl_c=no
+  for _ in $(seq 50); do
+    tmux -L "$sock" capture-pane -p | grep -qE '^(KEY 3|BREAK)$' && { ctrl_c=yes; break; }
+    sleep 0.1
+  done
+  if [ "$ctrl_c" = no ]; then
+    echo "NOTE: $(/usr/lib/wine/wine64 --version) drops Ctrl-C in a Unix terminal when" \
+      "processed input is off (Wine's own doing: console_keys saw neither a key nor" \
+      "an event): salpo-asetus's Ctrl-C is not checked here, two different answers" \
+      "cancel instead."
+  fi
+fi
+
 # Nor does the companion store such a password without it: it says so and
 # asks again; Ctrl-C then leaves everything as it was.
 start "'$bin/salpo-asetus.exe'"
@@ -170,7 +193,13 @@ wait_for "Uusi salasana"
 type_line "a€b"
 wait_for "Salasanassa oli merkki, jota koodisivulla 437 ei ole"
 [ "$(tmux -L "$sock" capture-pane -p | grep -c "Uusi salasana")" -eq 2 ] || fail "not asked again"
-tmux -L "$sock" send-keys C-c
+if [ "$ctrl_c" = yes ]; then
+  tmux -L "$sock" send-keys C-c
+else
+  type_line "eka"
+  wait_for "Sama salasana"
+  type_line "toka"
+fi
 wait_for "LOPPU=4"
 ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo 2>/dev/null && fail "a setting was stored"
 
