@@ -70,11 +70,10 @@ static BOOL WINAPI OnBreak(DWORD event) {
 // shown (Wine's own console window is shown). The tests run there all the
 // same, with SALPO_WINE_KOE set.
 static bool UnixTerminalUnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  if (!UnderWine()) return false;
   const HWND window = GetConsoleWindow();
   if (window != nullptr && IsWindowVisible(window)) return false;
-  return GetEnvironmentVariableW(L"SALPO_WINE_KOE", nullptr, 0) == 0;
+  return !WineTestRun();
 }
 
 // The close item out of the console window's menu, which also greys the

@@ -108,12 +108,19 @@ static void CutLeftArgvs(const char* name) {
   }
 }
 
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool WineTestRun() { return GetEnvironmentVariableW(L"SALPO_WINE_KOE", nullptr, 0) != 0; }
+
 static void SplitTail();
 static char Tail[3 * 32768];
 static int PieceStart[16384 + 1];
 static int PieceCount = -1;
 
-void HideCommandLine() {
+bool HideCommandLine() {
   // Other processes read the command line from the process's parameters,
   // as long as its length says, and see its capacity; the system's copies
   // for GetCommandLine stay in this process's memory, and so do those of
@@ -136,6 +143,10 @@ void HideCommandLine() {
   Wipe(Tail, static_cast<int>(sizeof Tail));
   Wipe(PieceStart, static_cast<int>(sizeof PieceStart));
   PieceCount = 0;
+  // Under Wine the process was started by a Unix process whose command line
+  // holds the words, and ps shows it for as long as the program runs: no
+  // Windows program can reach it.
+  return !UnderWine() || WineTestRun();
 }
 
 int MapError(DWORD e) {

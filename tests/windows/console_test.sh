@@ -83,6 +83,8 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo
 # nothing; typed in the other case, with ä, it unlocks.
 start "'$bin/salpo.exe' pääsy"
 wait_for "$prompt"
+# (Under Wine ps shows the word all the while: see the refusal below.)
+pgrep -f 'salpo\.exe pääsy' >/dev/null || fail "ps does not show the word under Wine"
 type_line "paasy"
 tmux -L "$sock" send-keys C-c
 tmux -L "$sock" send-keys Enter
@@ -93,7 +95,7 @@ tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confi
 # A Unix terminal under Wine is no lock: its keys Ctrl-C, Ctrl-\ and Ctrl-Z
 # reach Wine as signals. Both programs refuse there, with exit code 1,
 # touching nothing.
-as_lock= start "'$bin/salpo.exe' abc"
+as_lock= start "'$bin/salpo.exe'"
 wait_for "LOPPU=1"
 wait_for "SALPO: Winen alla Unix-pääte ei ole lukko, joten mitään ei lukittu."
 wait_for "Käytä Linuxin omaa salpo-ohjelmaa."
@@ -102,6 +104,19 @@ as_lock= start "'$bin/salpo-asetus.exe'"
 wait_for "LOPPU=1"
 wait_for "SALPO-ASETUS: Unix-pääte Winen alla ei pidä salasanaa salassa: sitä ei kysytty."
 tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked in a Unix terminal"
+
+# Under Wine a word on the command line stays readable in ps for the whole
+# lock (Wine's Unix-side copy of the line, out of the program's reach, as
+# the first lock above showed): SALPO refuses it with exit 4 and points to
+# the setting.
+as_lock= start "'$bin/salpo.exe' qzsana7"
+wait_for "LOPPU=4"
+said=$(tmux -L "$sock" capture-pane -p | tr '\n' ' ' | tr -s ' ')
+grep -qF "SALPO: täällä komentorivin sana näkyy muille ohjelmille koko lukituksen ajan, joten mitään ei lukittu." <<<"$said" ||
+  fail "no refusal of the word: $said"
+grep -qF "Aseta salasana ohjelmalla salpo-asetus.exe ja käynnistä SALPO ilman sanaa." <<<"$said" ||
+  fail "no pointer to salpo-asetus: $said"
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with a word that ps shows"
 
 # SALPO knows no options: /? is a password like any other word.
 start "'$bin/salpo.exe' /?"
