@@ -319,22 +319,24 @@ wait_for "LOPPU=2"
 wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
 # salpo-asetus judges the same place before it asks anything, names the
-# fault and ends with 5.
+# fault and ends with 5; the fault is its own line's cause, not a line of
+# SALPO's.
 asks_nothing() {  # the fault's line
   wait_for "LOPPU=5"
   wait_for "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:"
   wait_for "$1"
   tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked for a place that cannot take it"
+  tmux -L "$sock" capture-pane -p | grep -q "^SALPO:" && fail "a line of SALPO's: $(tmux -L "$sock" capture-pane -p)"
   return 0
 }
 start "'$bin/salpo-asetus.exe'"
-asks_nothing "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
+asks_nothing "asetuksen tiellä oleva nimi ei ole kansio:"
 rm -f "$own"
 start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo-asetus.exe'"
-asks_nothing "SALPO: APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
+asks_nothing "APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
 # Without APPDATA both name it, not a home folder.
 start "cmd /c 'set APPDATA=&& salpo-asetus.exe'"
-asks_nothing "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+asks_nothing "ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
 start "cmd /c 'set APPDATA=&& salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
@@ -352,6 +354,9 @@ for page in 850:84 1252:e4 65001:c3a4; do
   a=$(printf "$(printf '%s' "${page#*:}" | sed 's/../\\x&/g')")
   LC_ALL=C grep -aqF "K${a}ytt" "$bin/ohje.txt" \
     || fail "help in code page ${page%%:*}: $(head -c 40 "$bin/ohje.txt" | od -c)"
+  # Both ways to ask for help, and the keyboard it asks from.
+  grep -aqF "salpo-asetus.exe [/? | --help | --version]" "$bin/ohje.txt" || fail "usage: $(head -1 "$bin/ohje.txt")"
+  LC_ALL=C grep -aqF "kysyy sen n${a}pp${a}imist" "$bin/ohje.txt" || fail "asked from: $(sed -n 2p "$bin/ohje.txt")"
 done
 rm -f "$bin/viesti.txt" "$bin/ohje.txt"
 
