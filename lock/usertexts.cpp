@@ -58,6 +58,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
         "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
         "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
+        "SALPO: asetuksen kansioon ei voi kirjoittaa: ",
     },
     {
         nullptr,  // kSettingOpen

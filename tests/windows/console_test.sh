@@ -318,6 +318,12 @@ start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: asetuksen tiellä oleva nimi ei ole kansio:"
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
+# An APPDATA ending in a backslash names the same salpo, with one
+# backslash before it.
+start "cmd /c 'set APPDATA=%APPDATA%\\&& salpo.exe'"
+wait_for "LOPPU=2"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' ||
+  fail "APPDATA ending in \\: $(tmux -L "$sock" capture-pane -p | tr -d '\n')"
 # salpo-asetus judges the same place before it asks anything, names the
 # fault and ends with 5; the fault is its own line's cause, not a line of
 # SALPO's.
@@ -337,6 +343,30 @@ asks_nothing "APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
 # Without APPDATA both name it, not a home folder.
 start "cmd /c 'set APPDATA=&& salpo-asetus.exe'"
 asks_nothing "ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+# A setting folder, or an APPDATA without one, that cannot be written (a
+# read-only drive here, which root cannot write either): found before both
+# questions, and named.
+ro=$(mktemp -d)
+trap 'umount "$ro" 2>/dev/null || true; chmod -R u+w "$ro"; rm -rf "$ro"; for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
+read_only() {  # "with" a salpo folder in it, or not
+  if [ "$(id -u)" -eq 0 ]; then umount "$ro" 2>/dev/null || true; else chmod -R u+w "$ro"; fi
+  rm -rf "$ro/kanta"
+  mkdir "$ro/kanta"
+  [ "$1" != with ] || mkdir "$ro/kanta/salpo"
+  if [ "$(id -u)" -eq 0 ]; then
+    mount --bind "$ro" "$ro" && mount -o remount,bind,ro "$ro"
+  else
+    chmod -R a-w "$ro/kanta"
+  fi
+}
+ro_win=$(printf 'Z:%s' "$ro" | tr '/' '\\')
+for folder in with without; do
+  read_only "$folder"
+  start "cmd /c 'set APPDATA=$ro_win\\kanta&& salpo-asetus.exe'"
+  asks_nothing "asetuksen kansioon ei voi kirjoittaa:"
+  tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF "$([ $folder = with ] && echo 'kanta\salpo' || echo 'kanta')" ||
+    fail "the folder not named"
+done
 start "cmd /c 'set APPDATA=&& salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
