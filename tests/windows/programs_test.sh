@@ -52,8 +52,10 @@ fi
 # and readme; no Linux name is left in it.
 "$run" "$bin/salpo-asetus.exe" '/?' < /dev/null > "$tmp/asetus.out" || fail "salpo-asetus /? exit code"
 "$run" "$bin/salpo-asetus.exe" --help < /dev/null | cmp -s - "$tmp/asetus.out" || fail "--help differs from /?"
-for line in ': salpo-asetus.exe [/? | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
-  'tietoja: LUEMINUT.TXT'; do
+# Both ways to ask for help are listed, and it asks from the keyboard (in
+# the OEM code page here, 437: \x84 is a-umlaut, \x94 o-umlaut).
+for line in ': salpo-asetus.exe [/? | --help | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
+  'tietoja: LUEMINUT.TXT' $'kysyy sen n\x84pp\x84imist\x94lt\x84 kahdesti'; do
   grep -aqF -- "$line" "$tmp/asetus.out" || fail "no help line $line: $(cat "$tmp/asetus.out")"
 done
 grep -aqE 'XDG|[.]config|man salpo' "$tmp/asetus.out" && fail "a Linux name in the help"
