@@ -48,10 +48,10 @@ static const SaveCause kSaveCauses[] = {
 static const char kRefused[] = "Salasana tallennettiin tiedostoon ";
 static const char kRefusedWhy[] = ", mutta SALPO ei hyv\x84ksy asetusta:";
 static const char kOtherSetting[] =
-    "SALPO: k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
+    "SALPO k\x84ytt\x84isi muuta asetusta kuin juuri tallennettua.";
 static const char kNowhere[] = "Salasanaa ei voitu tallentaa: ";  // kSettingNames.home follows
 static const char kFirstCount[] =
-    "Salasanasta lasketaan vain 40 ensimm\x84ist\x84 merkki\x84; SALPO aukeaa niill\x84.";
+    "Salasanasta otetaan huomioon vain 40 ensimm\x84ist\x84 merkki\x84; SALPO aukeaa niill\x84.";
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);

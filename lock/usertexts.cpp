@@ -22,7 +22,7 @@ static const char kMendFolder[] =
 static const char kMendFile[] =
     "Korjaus: poista muilta kirjoitusoikeus tiedostoon, esimerkiksi chmod go-w ";
 static const char kMendOwner[] =
-    "Korjaus: asetuksen tiell\x84 saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
+    "Korjaus: asetuksen polulla saa olla vain omia tai yll\x84pit\x84j\x84n (root) "
     "kansioita ja tiedostoja; siirr\x84 asetus omaan kansioosi tai pyyd\x84 "
     "yll\x84pit\x84j\x84\x84 korjaamaan omistaja: ";
 static const char kMendReadable[] = "Korjaus: poista muilta lukuoikeus, esimerkiksi chmod 600 ";
@@ -42,9 +42,9 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetuksen symbolinen linkki ei johda mihink\x84\x84n: ",
         "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: ",
         "SALPO: muutkin kuin omistaja voivat kirjoittaa asetustiedostoon: ",
-        "SALPO: asetuksen tiell\x84 oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
-        "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: ",
-        "SALPO: asetuksen tiell\x84 oleva nimi ei ole kansio: ",
+        "SALPO: asetuksen polulla oleva kansio kuuluu toiselle k\x84ytt\x84j\x84lle: ",
+        "SALPO: muut voivat kirjoittaa asetuksen polulla olevaan kansioon: ",
+        "SALPO: asetuksen polulla oleva nimi ei ole kansio: ",
         " ei l\x94ydy, joten omaa asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
         " nime\x84\x84 kansion, jota ei ole: ",  // after "SALPO: " and the variable's name
         kFaultTooBig,  // kSettingTooBig
@@ -53,10 +53,11 @@ const SettingTexts kSalpoSettingTexts = {
         kFaultBadHash,  // kSettingBadHash
         kFaultTwoHashes,  // kSettingTwoHashes
         "SALPO: asetustiedostoon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
-        "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
+        "SALPO: asetuksen polulla olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n j\x84senet: ",
         "SALPO: muutkin kuin omistaja voivat lukea asetustiedoston: ",
         "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
-        "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
+        "SALPO: asetuksen polulla on toisen k\x84ytt\x84j\x84n linkki kansiossa, "
+        "johon kaikki voivat kirjoittaa: ",
         "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
         "SALPO: asetuksen kansioon ei voi kirjoittaa: ",
     },

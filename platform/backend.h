@@ -58,6 +58,19 @@ int SysHandleKind(int handle, uint8_t* kind);
 int SysWrite(int handle, uint8_t kind, const uint8_t* bytes, int n);
 // One read request of at most n bytes: 0 with *got bytes (0 at the end), or the error number.
 int SysRead(int handle, uint8_t kind, uint8_t* bytes, int n, int* got);
+// Files named on the command line, read from start to end (lasu-utf8; only
+// a backend that builds it supplies these). A name is in the system's own
+// bytes.
+// What the name is: 0 with *regular true for a regular file, which can be
+// read again from its start; the error number for a name with nothing
+// behind it or a folder.
+int SysFileKind(const uint8_t* name, int n, bool* regular);
+// Opens it for reading: 0 and the handle, or the error number.
+int SysOpenFile(const uint8_t* name, int n, int* handle);
+void SysCloseFile(int handle);
+// The read position of a regular file's handle, and the way back to it.
+int SysFilePosition(int handle, int64_t* at);
+int SysSetFilePosition(int handle, int64_t at);
 // Say's half: the code page 437 line (at most kMessageMost bytes, no line end) shown as the system shows text to a person.
 void SysMessage(int handle, const uint8_t* line, int n);
 

@@ -109,6 +109,58 @@ static bool Same(const char* a, const char* b) {
   return *a == *b;
 }
 
+// The names of locales without a set of their own, as glibc defines them
+// (its list of supported locales), each followed by a blank: the set each
+// name stands for there. A name in none of the three lists is either one
+// glibc gives a set not known here (ru_RU ISO-8859-5, el_GR ISO-8859-7,
+// ja_JP EUC-JP, pl_PL ISO-8859-2, ...) or no locale at all: ASCII.
+static const char kLatin1Names[] =
+    "aa_DJ af_ZA br_FR ca_ES da_DK de_AT de_BE de_CH de_DE de_IT de_LU "
+    "en_AU en_BW en_CA en_DK en_GB en_HK en_IE en_NZ en_PH en_SG en_US "
+    "en_ZA en_ZW es_AR es_BO es_CL es_CO es_CR es_DO es_EC es_ES es_GT "
+    "es_HN es_MX es_NI es_PA es_PE es_PR es_PY es_SV es_US es_UY es_VE "
+    "et_EE eu_ES eu_FR fi_FI fo_FO fr_BE fr_CA fr_CH fr_FR fr_LU ga_IE "
+    "gl_ES gv_GB id_ID is_IS it_CH it_IT kl_GL kw_GB ms_MY nb_NO nl_BE "
+    "nl_NL nn_NO oc_FR om_KE pt_BR pt_PT so_DJ so_KE so_SO sq_AL st_ZA "
+    "sv_FI sv_SE tl_PH uz_UZ wa_BE xh_ZA zu_ZA ";
+static const char kLatin9Names[] =
+    "an_ES ast_ES br_FR@euro ca_AD ca_ES@euro ca_FR ca_IT de_AT@euro "
+    "de_BE@euro de_DE@euro de_LU@euro en_IE@euro es_ES@euro eu_ES@euro "
+    "eu_FR@euro fi_FI@euro fr_BE@euro fr_FR@euro fr_LU@euro ga_IE@euro "
+    "gd_GB gl_ES@euro it_IT@euro mg_MG nl_BE@euro nl_NL@euro pt_PT@euro "
+    "sv_FI@euro wa_BE@euro ";
+static const char kUtf8Names[] =
+    "aa_ER aa_ER@saaho aa_ET agr_PE ak_GH am_ET anp_IN ar_IN ar_SS ayc_PE "
+    "az_AZ az_IR as_IN be_BY@latin bem_ZM ber_DZ ber_MA bho_IN bho_NP "
+    "bi_VU bn_BD bn_IN bo_CN bo_IN brx_IN byn_ER ca_ES@valencia ce_RU "
+    "chr_US ckb_IQ cmn_TW crh_UA csb_PL cv_RU doi_IN dsb_DE dv_MV dz_BT "
+    "en_AG en_IL en_IN en_NG en_ZM eo es_CU fa_IR ff_SN fil_PH fur_IT "
+    "fy_NL fy_DE gez_ER gez_ER@abegede gez_ET gez_ET@abegede gu_IN ha_NG "
+    "hak_TW hi_IN hif_FJ hne_IN ht_HT hy_AM ia_FR ig_NG ik_CA iu_CA kab_DZ "
+    "km_KH kn_IN kok_IN ks_IN ks_IN@devanagari ky_KG lb_LU li_BE li_NL "
+    "lij_IT ln_CD lo_LA lzh_TW mag_IN mai_IN mai_NP mfe_MU mhr_RU miq_NI "
+    "mjw_IN ml_IN mn_MN mni_IN mnw_MM mr_IN my_MM nan_TW nan_TW@latin "
+    "nds_DE nds_NL ne_NP nhn_MX niu_NU niu_NZ nl_AW nr_ZA nso_ZA om_ET "
+    "or_IN os_RU pa_IN pa_PK pap_AW pap_CW ps_AF quz_PE raj_IN rif_MA "
+    "rw_RW sa_IN sah_RU sat_IN sc_IT sd_IN sd_IN@devanagari se_NO sgs_LT "
+    "shn_MM shs_CA si_LK sid_ET sm_WS so_ET sq_MK sr_ME sr_RS sr_RS@latin "
+    "ss_ZA sw_KE sw_TZ syr szl_PL ta_IN ta_LK te_IN the_NP ti_ER ti_ET "
+    "tig_ER tk_TM tn_ZA to_TO tpi_PG ts_ZA tt_RU tt_RU@iqtelif ug_CN "
+    "unm_US ur_IN ur_PK uz_UZ@cyrillic ve_ZA vi_VN wae_CH wal_ET wo_SN "
+    "yo_NG yue_HK yuw_PG ";
+
+// True when the list holds the name (n bytes) as one of its words.
+static bool Listed(const char* list, const char* name, int n) {
+  for (const char* s = list; *s != 0;) {
+    int k = 0;
+    while (k < n && s[k] == name[k]) k++;
+    if (k == n && s[k] == ' ') return true;
+    while (*s != ' ') s++;
+    s++;
+  }
+  return false;
+}
+
 Charset LocaleCharset(const char* locale) {
   const char* dot = nullptr;
   const char* at = nullptr;
@@ -117,8 +169,12 @@ Charset LocaleCharset(const char* locale) {
     if (*s == '@' && at == nullptr) at = s;
   }
   if (dot == nullptr) {
-    if (*locale == 0 || Same(locale, "C") || Same(locale, "POSIX")) return kSetAscii;
-    return at != nullptr && Same(at, "@euro") ? kSetLatin9 : kSetLatin1;
+    int n = 0;
+    while (locale[n] != 0) n++;
+    if (Listed(kLatin1Names, locale, n)) return kSetLatin1;
+    if (Listed(kLatin9Names, locale, n)) return kSetLatin9;
+    if (Listed(kUtf8Names, locale, n)) return kSetUtf8;
+    return kSetAscii;
   }
   char name[16];
   int n = 0;

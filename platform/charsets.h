@@ -17,8 +17,9 @@ enum Charset : uint8_t {
 // The set of a locale's name (LANG=fi_FI.ISO-8859-1 gives "fi_FI.ISO-8859-1")
 // as the C library resolves it: the part after "." up to "@", spelt in any
 // case and with or without its "-" and "_"; a name with no set of its own
-// is Latin-9 with "@euro" and Latin-1 without (fi_FI, fi_FI@euro); "", C and
-// POSIX are ASCII.
+// has the set glibc gives it (fi_FI Latin-1, fi_FI@euro Latin-9, hi_IN
+// UTF-8), and ASCII where that set is not known here (ru_RU, el_GR, ja_JP)
+// or glibc has no such locale; "", C and POSIX are ASCII.
 Charset LocaleCharset(const char* locale);
 
 // Text in the set into code page 437, at most cap bytes; a character with

@@ -57,6 +57,8 @@ struct ErrorText {
   const char* text;
 };
 static const ErrorText kErrorTexts[] = {
+    {kErrFileNotFound, "tiedostoa ei l\x94ydy"},
+    {kErrPathNotFound, "hakemistoa ei l\x94ydy"},
     {kErrDiskFull, "levy on t\x84ynn\x84"},
     {kErrPipeClosed, "putken lukija on lopettanut"},
     {kErrAccessDenied, "p\x84\x84sy estetty"},

@@ -8,6 +8,8 @@
 // The error numbers that output and the setting can give, the same on every
 // system: the operating system's own failures are mapped onto these.
 enum SysError : int {
+  kErrFileNotFound = 2,     // no file has the name given
+  kErrPathNotFound = 3,     // a folder on the name's way is missing or no folder
   kErrAccessDenied = 5,     // the system refused the request
   kErrBadHandle = 6,        // the handle is closed or was never open
   kErrDiskFull = 101,       // a file took fewer bytes than it was given

@@ -5,8 +5,8 @@
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
   libxkbcommon-dev libxkbcommon-x11-dev"
 packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales
-  build-essential debhelper devscripts lintian diffoscope-minimal file acl
+  tmux strace less libvterm-dev libcrypt-dev cups cups-client cups-filters poppler-utils python3 locales
+  build-essential debhelper devscripts lintian diffoscope-minimal file acl man-db
   libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev"
 packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"
 packages_windows="g++-mingw-w64-x86-64-posix wine64 python3 tmux zip diffoscope-minimal"

@@ -4,7 +4,10 @@
 # which adds what only that system has.
 
 # The shared sources, in platform/posix/.
-set(BACKEND_SOURCES charset.cpp console.cpp nodisplay.cpp query.cpp setting.cpp system.cpp)
+set(BACKEND_SOURCES charset.cpp console.cpp files.cpp nodisplay.cpp query.cpp setting.cpp system.cpp)
+# The files a command line names are opened here (files.cpp), so lasu-utf8
+# is built: not a name of the contract, which the other backends leave unset.
+set(BACKEND_NAMED_FILES ON)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
@@ -71,8 +74,6 @@ install(CODE "
       \"or use DESTDIR to stage the files under another root.\")
   endif()")
 
-# After the programs: what their install takes besides them.
+# After the programs: what their install takes besides them (nothing).
 macro(backend_packaging)
-  # Text files of Linux (UTF-8, LF) to the printer through LASU.
-  install(PROGRAMS ${CMAKE_BINARY_DIR}/lasu-utf8 DESTINATION ${CMAKE_INSTALL_BINDIR})
 endmacro()

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The README's printing commands (the report, a code page 437 text and a
+# The usage's printing commands (the report, a code page 437 text and a
 # UTF-8 file to the printer, each resetting the printer and selecting HP
 # Roman-8 first and resetting it again at the end), and the way
 # from the report to a UTF-8 terminal, run as written there: each command
-# must stand in the README word for word. lp is a stand-in that keeps its
+# must stand in doc/kaytto.txt word for word. lp is a stand-in that keeps its
 # arguments and the bytes it is given, from standard input or from the file
 # named last (that lp -o raw hands them on unchanged is the CUPS test's
 # part). A UTF-8 file that iconv cannot convert prints nothing and fails.
 #   utf8_test.sh SOURCE_DIR BUILD_DIR LASU_UTF8
 set -euo pipefail
 src=$1 build=$2 script=$3
+usage=$src/doc/kaytto.txt
 work=$(mktemp -d "${TMPDIR:-/tmp}/ksl-utf8-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -32,7 +33,7 @@ printf 'Hyv\303\244\303\244 y\303\266t\303\244, \303\205ke!\n\303\226ljy\n' > te
 text='Hyv\314\314 y\316t\314, \320ke!\r\n\332ljy\r\n'
 
 printed() {  # command, the bytes the printer must get (printf form)
-  grep -qF -- "$1" "$src/README.md" || fail "the README does not show: $1"
+  grep -qF -- "$1" "$usage" || fail "the usage does not show: $1"
   rm -f lp.args lp.bytes lp0
   # The printer's device file is a file here.
   eval "${1//\/dev\/usb\/lp0/lp0}" || fail "failed: $1"
@@ -56,7 +57,7 @@ printf 'Hyv\204\204 y\224t\204, \217ke!\r\n\231ljy\r\n' > teksti.txt
 printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw" "\033E\033(8U$text\033E"
 printed "{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > /dev/usb/lp0" "\033E\033(8U$text\033E"
 later="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu > o"
-grep -qF -- "$later" "$src/README.md" || fail "the README does not show: $later"
+grep -qF -- "$later" "$usage" || fail "the usage does not show: $later"
 eval "$later" || fail "failed: $later"
 printed "lp -o raw o" "\033E\033(8U$text\033E"
 cd ..
@@ -64,7 +65,7 @@ cd ..
 # The report to the printer: the reset, Roman-8 and the line wrap first,
 # then the report in Roman-8, then the reset that prints the last page.
 report="{ printf '\\033E\\033(8U\\033&s0C'; katsaus; printf '\\033E'; } | lasu | lp -o raw"
-grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
+grep -qF -- "$report" "$usage" || fail "the usage does not show: $report"
 eval "$report" || fail "failed: $report"
 [ "$(head -c 11 lp.bytes)" = $'\033E\033(8U\033&s0C' ] || fail "no reset, Roman-8 and wrap before the report: $report"
 [ "$(tail -c 4 lp.bytes)" = $'\r\n\033E' ] || fail "no reset after the report: $report"
@@ -114,13 +115,34 @@ printf 'Rivi 1\nRivi 2\n\032Rivi 3\n\032' | lasu-utf8 | cmp -s - <(printf '\033E
 printf 'caf\303\251 na\303\257ve se\303\261or gar\303\247on Stra\303\237e \303\211 \303\204rr\303\244\n' | lasu-utf8 |
   cmp -s - <(printf '\033E\033(8Ucafe naive senor garcon Strasse E \330rr\314\r\n\033E') \
   || fail "lasu-utf8 printed a letter as a blank"
-# The build tree's lasu-utf8 runs the build's lasu beside it.
+# The build tree's lasu-utf8 needs nothing else on PATH.
 PATH=/usr/bin:/bin "$build/lasu-utf8" teksti.txt > built || fail "the build's lasu-utf8 did not run from the build tree"
 lasu-utf8 teksti.txt | cmp -s - built || fail "the build's lasu-utf8 printed other bytes"
 
+# Every letter of Latin-1 and Latin-9, decomposed (as macOS writes text)
+# by Perl's own Unicode tables, prints as the letter itself does, in the C
+# locale as in a Finnish one.
+if perl -MUnicode::Normalize -e 1 2> /dev/null; then
+  perl -CS -MUnicode::Normalize -e '
+    for my $c (0xC0 .. 0xFF, 0x160, 0x161, 0x17D, 0x17E, 0x178) {
+      my $l = chr($c);
+      next unless $l =~ /\p{L}/;
+      print NFC($l), " "; print STDERR NFD($l), " ";
+    }
+    print "\n"; print STDERR "\n";' > composed.txt 2> decomposed.txt
+  grep -q $'\xcc\x88' decomposed.txt || fail "Perl gave no decomposed letters"
+  for locale in C fi_FI.UTF-8 fi_FI; do
+    LANG=$locale lasu-utf8 composed.txt > composed.out
+    LANG=$locale lasu-utf8 decomposed.txt > decomposed.out
+    cmp -s composed.out decomposed.out \
+      || { od -c decomposed.out | head >&2; fail "a decomposed letter printed otherwise than the letter in $locale"; }
+  done
+  grep -aq '?' composed.out && fail "a letter of Latin-1 or Latin-9 printed as ?"
+fi
+
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"
-grep -qF -- "$report" "$src/README.md" || fail "the README does not show: $report"
+grep -qF -- "$report" "$usage" || fail "the usage does not show: $report"
 command -v less > /dev/null || { echo "SKIP: less is not installed" >&2; exit 77; }
 eval "$report" > report.txt || fail "failed: $report"
 grep -q $'^ *P\303\244iv\303\244m\303\244\303\244r\303\244 on [0-9]' report.txt \

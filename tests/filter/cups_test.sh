@@ -5,11 +5,17 @@
 # with one queue whose backend copies each job to a file. The job sent with
 #   lasu < fixture | lp -d QUEUE -o raw
 # must arrive byte for byte as the translation gives it, and so must the
-# README's own command for a code page 437 file, run as it stands there.
-#   cups_test.sh path/to/lasu [README]
+# usage's own command for a code page 437 file (doc/kaytto.txt), run as it
+# stands there. Then a printer that speaks no PCL, a driver queue whose
+# printer takes PDF: the usage's way for it, the report sent as UTF-8,
+#   katsaus | iconv -f CP437 -t UTF-8 | lp
+# arrives as a page that holds "Päivämäärä" (read back with pdftotext),
+# where the code page 437 bytes alone would not.
+#   cups_test.sh path/to/lasu [USAGE [path/to/katsaus]]
 set -euo pipefail
 lasu=$(realpath "$1")
-readme=${2:-}
+usage=${2:-}
+katsaus=${3:+$(realpath "$3")}
 export PATH="$PATH:/usr/sbin:/sbin"
 for tool in cupsd lpadmin lp lpstat; do
   command -v "$tool" >/dev/null || {
@@ -136,14 +142,87 @@ arrived() {  # file of the expected bytes, what the job was
 "$lasu" < "$work/fixture" | lp -d lasu_test -o raw >/dev/null
 arrived "$work/expected" "lasu < fixture | lp -o raw"
 
-if [ -n "$readme" ]; then
-  # The README's command, word for word, with the test's queue: the reset
+if [ -n "$usage" ]; then
+  # The usage's command, word for word, with the test's queue: the reset
   # and Roman-8 first, the reset last, the text between as LASU turns it.
   command="{ printf '\\033E\\033(8U'; cat teksti.txt; printf '\\033E'; } | lasu | lp -o raw"
-  grep -qF -- "$command" "$readme" || { echo "FAIL: the README does not show: $command" >&2; exit 1; }
+  grep -qF -- "$command" "$usage" || { echo "FAIL: the usage does not show: $command" >&2; exit 1; }
   for _ in $(seq 1 12); do printf "$fixture"; done > "$work/teksti.txt"
-  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.readme"
+  { printf '\033E\033(8U'; cat "$work/expected"; printf '\033E'; } > "$work/expected.usage"
   (cd "$work" && PATH=$(dirname "$lasu"):$PATH PRINTER=lasu_test eval "$command") >/dev/null
-  arrived "$work/expected.readme" "$command"
+  arrived "$work/expected.usage" "$command"
+fi
+if [ -n "$katsaus" ]; then
+  for tool in pdftotext python3 iconv; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing; install poppler-utils and python3 (test.sh does)" >&2; exit 1; }
+  done
+  [ -x /usr/lib/cups/filter/texttopdf ] ||
+    { echo "FAIL: no texttopdf; install cups-filters (test.sh does)" >&2; exit 1; }
+  # A printer that takes PDF, as a driverless one does: CUPS turns the
+  # text into a page itself.
+  cat > "$work/pdf.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PDFTEST.PPD"
+*Manufacturer: "Test"
+*Product: "(PDF)"
+*ModelName: "PDF test printer"
+*ShortNickName: "PDF test printer"
+*NickName: "PDF test printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*OpenUI *PageSize/Page Size: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: ""
+*CloseUI: *PageSize
+*DefaultPageRegion: A4
+*PageRegion A4/A4: ""
+*DefaultImageableArea: A4
+*ImageableArea A4: "18 36 577 806"
+*DefaultPaperDimension: A4
+*PaperDimension A4: "595 842"
+PPD
+  # The filters run as lp, and write their temporary files there.
+  chmod 1777 "$work/tmp"
+  lpadmin -p pdf_test -E -v "lasutest:/printed" -P "$work/pdf.ppd" 2>/dev/null
+  # Waits for the driver queue's page and gives its text.
+  page() {  # what the job was
+    for _ in $(seq 1 300); do
+      [ -f "$work/printed" ] && [ -z "$(lpstat -o pdf_test)" ] && break
+      sleep 0.1
+    done
+    [ -f "$work/printed" ] || { echo "FAIL: the job did not reach the backend in 30 s: $1" >&2; lpstat -l -o >&2 || true; exit 1; }
+    head -c 5 "$work/printed" | grep -q '^%PDF-' || { echo "FAIL: the driver queue printed no PDF: $1" >&2; exit 1; }
+    # pdftotext, and the text by the page's own font where the PDF has no
+    # map to Unicode.
+    pdftotext -enc UTF-8 "$work/printed" - 2>/dev/null
+    python3 "$(dirname "$0")/pdf_page_text.py" "$work/printed"
+    rm -f "$work/printed"
+  }
+  recipe="katsaus | iconv -f CP437 -t UTF-8 | lp"
+  if [ -n "$usage" ]; then
+    grep -qxF -- "$recipe" "$usage" || { echo "FAIL: the usage does not show: $recipe" >&2; exit 1; }
+  fi
+  (cd "$work" && PATH=$(dirname "$katsaus"):$PATH PRINTER=pdf_test eval "$recipe") >/dev/null
+  page "$recipe" > "$work/page.txt"
+  grep -q 'Päivämäärä on' "$work/page.txt" ||
+    { head -5 "$work/page.txt" >&2; echo "FAIL: the page does not read Päivämäärä: $recipe" >&2; exit 1; }
+  # The report's own bytes, code page 437, are no UTF-8 to the driver.
+  (cd "$work" && PATH=$(dirname "$katsaus"):$PATH PRINTER=pdf_test eval "katsaus | lp") >/dev/null
+  page "katsaus | lp" > "$work/page.txt"
+  grep -q 'iv.*m.*r.* on' "$work/page.txt" || { echo "FAIL: the report did not reach the page: katsaus | lp" >&2; exit 1; }
+  if grep -q 'Päivämäärä' "$work/page.txt"; then
+    echo "FAIL: code page 437 bytes printed right on a driver queue; the recipe would not be needed" >&2
+    exit 1
+  fi
 fi
 echo "the jobs arrived byte for byte"

@@ -189,7 +189,7 @@ TEST_F(SettingTest, OwnersAndModesOnTheWay) {
       {"the file 0600 in folders of 0700", [&] { Write(setting, own); }, "oma1", 0, ""},
       {"the setting folder 0777, its hash another user's",
        [&] { Write(setting, attacker); chmod(folder.c_str(), 0777); }, "", 2,
-       "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + folder.string()},
+       "muut voivat kirjoittaa asetuksen polulla olevaan kansioon: " + folder.string()},
       {"~/.config 0777 and no setting: never the shipped one",
        [&] { fs::create_directories(config); chmod(config.c_str(), 0777); }, "", 2,
        "olevaan kansioon: " + config.string()},
@@ -438,7 +438,7 @@ TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
     bool sharedGroup = false;  // gives the home to the group users
   } kCases[] = {
       {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); },
-       "muut voivat kirjoittaa asetuksen tiell\xc3\xa4 olevaan kansioon: " + config.string(),
+       "muut voivat kirjoittaa asetuksen polulla olevaan kansioon: " + config.string(),
        "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w " + config.string()},
       {"the home 0775, a shared group",
        [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); },
@@ -661,7 +661,7 @@ TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
          chmod((shared / "salpo").c_str(), 01777);
          plant(shared / "salpo" / "salasana", notes, users.otherUid);
        },
-       inShared, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kaikkien kansiossa: " + (shared / "salpo" / "salasana").string(),
+       inShared, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kansiossa, johon kaikki voivat kirjoittaa: " + (shared / "salpo" / "salasana").string(),
        ": sen kansioon voivat kirjoittaa muutkin."},
       {"another user's link left in the user's own folder once open to all",
        [&] {
@@ -669,7 +669,7 @@ TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
          plant(setting, notes, users.otherUid);
          chmod(folder.c_str(), 01777);
        },
-       {}, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kaikkien kansiossa: " + setting.string(),
+       {}, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kansiossa, johon kaikki voivat kirjoittaa: " + setting.string(),
        ": se on linkki, jonka toinen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4 on voinut tehd\xc3\xa4."},
   };
   for (const auto& c : kCases) {

@@ -139,6 +139,21 @@ TEST(Charsets, TheSetOfALocaleName) {
       {"fi_FI", kSetLatin1},
       {"fi_FI@euro", kSetLatin9},
       {"sv_FI@euro", kSetLatin9},
+      // Without a set, what glibc gives the name: a set known here, or
+      // ASCII for one that is not (no Latin-1 bytes for a Cyrillic or Greek
+      // terminal) and for a name glibc has no locale of.
+      {"de_DE", kSetLatin1},
+      {"gd_GB", kSetLatin9},
+      {"hi_IN", kSetUtf8},
+      {"sr_RS@latin", kSetUtf8},
+      {"ru_RU", kSetAscii},
+      {"el_GR", kSetAscii},
+      {"el_GR@euro", kSetAscii},
+      {"ja_JP", kSetAscii},
+      {"pl_PL", kSetAscii},
+      {"fi_F", kSetAscii},
+      {"fi_FIN", kSetAscii},
+      {"fi", kSetAscii},
       {"fi_FI.ISO-8859-1", kSetLatin1},
       {"fi_FI.iso88591", kSetLatin1},
       {"fi_FI.ISO_8859-1", kSetLatin1},

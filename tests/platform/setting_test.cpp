@@ -62,7 +62,7 @@ TEST_F(Setting, TheFirstPlaceThatHoldsAnythingIsTheSetting) {
       {{{kSettingNotOwned, "", "oma"}, shipped}, false, {0},
        "SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma"},
       {{{kSettingFolderWritable, "", "/koti"}, shipped}, false, {0},
-       "SALPO: muut voivat kirjoittaa asetuksen tiell\x84 olevaan kansioon: /koti"},
+       "SALPO: muut voivat kirjoittaa asetuksen polulla olevaan kansioon: /koti"},
       {{{kSettingNoHome, "", ""}, shipped}, false, {0},
        "SALPO: k\x84ytt\x84j\x84n kotihakemistoa ei l\x94ydy, joten omaa asetusta ei voi etsi\x84."},
       {{{kSettingOpen, "WODFEN3\n", "oma"}, shipped}, false, {0},
@@ -72,7 +72,7 @@ TEST_F(Setting, TheFirstPlaceThatHoldsAnythingIsTheSetting) {
       {{{kSettingNoConfigFolder, "", "/xdg"}, shipped}, false, {0},
        "SALPO: ASETUKSET nime\x84\x84 kansion, jota ei ole: /xdg"},
       {{{kSettingFolderGroupWritable, "", "/koti"}, shipped}, false, {0},
-       "SALPO: asetuksen tiell\x84 olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n "
+       "SALPO: asetuksen polulla olevaan kansioon voivat kirjoittaa muutkin sen ryhm\x84n "
        "j\x84senet: /koti"},
   };
   for (const auto& c : kCases) {

@@ -320,9 +320,21 @@ TEST(KatsausBinary, ALocaleWhoseSetIsNotAsciiBasedCountsAsC) {
 
 // A locale whose name gives no character set: the terminal gets the set
 // the C library has for it (fi_FI is Latin-1, fi_FI@euro Latin-9), whether
-// or not the machine has the locale generated: no locale data is read.
+// or not the machine has the locale generated: no locale data is read. A
+// language whose set has no a-umlaut (ru_RU is ISO-8859-5, el_GR
+// ISO-8859-7) shows ASCII with '?', never Latin-1 bytes read as Cyrillic.
 TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
-  for (const char* locale : {"fi_FI", "fi_FI@euro"}) {
+  const struct {
+    const char* locale;
+    const char* date;  // the date line's start as the terminal gets it
+  } cases[] = {
+      {"fi_FI", "P\xe4iv\xe4m\xe4\xe4r\xe4 on "},
+      {"fi_FI@euro", "P\xe4iv\xe4m\xe4\xe4r\xe4 on "},
+      {"ru_RU", "P?iv?m??r? on "},
+      {"el_GR", "P?iv?m??r? on "},
+  };
+  for (const auto& c : cases) {
+    const char* locale = c.locale;
     int master = -1, slave = -1;
     ASSERT_TRUE(OpenPty(&master, &slave));
     TempDir dir;
@@ -332,7 +344,10 @@ TEST(KatsausBinary, LocaleWithoutACharsetInItsName) {
     char buf[4096];
     for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<size_t>(n));
     close(master);
-    EXPECT_NE(shown.find("P\xe4iv\xe4m\xe4\xe4r\xe4 on "), std::string::npos) << locale << ": " << shown;
+    EXPECT_NE(shown.find(c.date), std::string::npos) << locale << ": " << shown;
+    if (c.date[1] == '?') {
+      EXPECT_EQ(shown.find('\xe4'), std::string::npos) << locale << ": a Latin-1 byte";
+    }
   }
 }
 
