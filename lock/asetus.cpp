@@ -75,7 +75,18 @@ static bool OnlyWord(const char* option) {
 static void AnswerOption() {
   if (OnlyWord("--help") || OnlyWord("/?")) {
     const SettingNames& n = kSettingNames;
-    SayJoined(1, "K\x84ytt\x94: ", n.companion, " [", n.helpOption, " | --version]");
+    // Both ways to ask for help are listed where the system's own is not
+    // --help.
+    Str255 usage, own, gnu;
+    StrAssignText(usage, "K\x84ytt\x94: ");
+    StrAppendText(usage, n.companion);
+    StrAppendText(usage, " [");
+    StrAppendText(usage, n.helpOption);
+    StrAssignText(own, n.helpOption);
+    StrAssignText(gnu, "--help");
+    if (!StrEqual(own, gnu)) StrAppendText(usage, " | --help");
+    StrAppendText(usage, " | --version]");
+    Say(1, "", usage.text, usage.len);
     SayJoined(1, kHelpAsks, kAskedFrom, kHelpTwice);
     Say(1, kHelpStores);
     SayJoined(1, n.ownPlace, ".");
@@ -109,7 +120,7 @@ int main(int argc, char** argv) {
   // for a place that cannot take it would be typed for nothing.
   if (!PasswordSettingPlaceUsable()) {
     Say(2, kCompanionNoPlace);
-    SayPasswordSettingFault(kSalpoSettingTexts);
+    SayPasswordSettingFault(kSalpoSettingTexts, true);
     EndProgram(kExitNotSaved);
   }
   const ConsoleTake take = BreakKeyOff();

@@ -140,6 +140,11 @@ static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
     "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
+static const char kWordShown[] =
+    "SALPO: t\x84\x84ll\x84 komentorivin sana n\x84kyy muille ohjelmille koko lukituksen ajan, "
+    "joten mit\x84\x84n ei lukittu.";
+static const char kWordShownHelp[] = "Aseta salasana ohjelmalla ";  // the companion's name follows
+static const char kWordShownHelpEnd[] = " ja k\x84ynnist\x84 SALPO ilman sanaa.";
 static const char kNoSetting[] =
     "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
 static const char kNoSettingHelp[] =  // the companion's name and "." follow
@@ -172,13 +177,20 @@ void Salpo() {
   const int words = WordCount();
   FromSetting = words == 0;
   const bool exact = words != 1 || Word(1, Given, kPasswordCapacity);
-  HideCommandLine();
+  const bool hidden = HideCommandLine();
   // A quoted password with a blank is two words to the lock: taking the
   // setting instead would lock with a password other than the one given.
   if (words > 1) Fail(kExitBadWord, kTwoWords);
   // A character that code page 437 lacks could only be matched by what
   // stands in for it, never by the key itself, so such a word locks nothing.
   if (!exact) Fail(kExitBadWord, kBadWord);
+  // A word that other programs go on reading for the whole lock is no
+  // secret: the user's own setting is the way to a password there.
+  if (words == 1 && !hidden) {
+    Say(2, kWordShown);
+    SayJoined(2, kWordShownHelp, kSettingNames.companion, kWordShownHelpEnd);
+    EndProgram(kExitBadWord);
+  }
   if (!FromSetting) Password = UpCaseStr(Given);
   Wipe(&Given, sizeof Given);
   if (FromSetting && !LoadPasswordSetting()) {

@@ -1,10 +1,11 @@
 // What SALPO and SALPO-ASETUS say of the password setting on the systems
 // whose files have owners, groups, links and a home folder (POSIX,
-// Windows), and the first line of the file SALPO-ASETUS writes.
+// Windows), and the first line of the file SALPO-ASETUS writes. Where the
+// companion asks from is the system's own (askedfrom.cpp, a terminal;
+// windows/askedfrom.cpp, the keyboard of a console window).
 #include "lock/settingtexts.h"
 
 const char kCompanionName[] = "salpo-asetus";
-const char kAskedFrom[] = "p\x84\x84tteelt\x84";
 const char kCompanionNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
 const char kCompanionInBackground[] =
@@ -58,6 +59,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetuksen polulla on toisen k\x84ytt\x84j\x84n linkki kansiossa, "
         "johon kaikki voivat kirjoittaa: ",
         "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
+        "SALPO: asetuksen kansioon ei voi kirjoittaa: ",
     },
     {
         nullptr,  // kSettingOpen

@@ -129,14 +129,19 @@ bool LoadPasswordSetting() {
   }
 }
 
-void SayPasswordSettingFault(const SettingTexts& texts) {
+void SayPasswordSettingFault(const SettingTexts& texts, bool continuation) {
   if (Loaded || Fault >= kSettingStates || texts.fault[Fault] == nullptr) return;
   if (Fault != kSettingNoConfigFolder && Fault != kSettingNoHome) {
-    Say(2, texts.fault[Fault], FaultWhere.text, FaultWhere.len);
+    // The fault's words begin with the program's name.
+    const char* fault = texts.fault[Fault];
+    int n = 0;
+    while (texts.program[n] != 0 && fault[n] == texts.program[n]) n++;
+    if (continuation && texts.program[n] == 0) fault += n;
+    Say(2, fault, FaultWhere.text, FaultWhere.len);
     return;
   }
   Str255 line;
-  StrAssignText(line, texts.program);
+  StrAssignText(line, continuation ? "" : texts.program);
   StrAppendText(line, Fault == kSettingNoHome ? kSettingNames.home : kSettingNames.configVariable);
   StrAppendText(line, texts.fault[Fault]);
   StrAppendStr(line, FaultWhere);

@@ -13,8 +13,10 @@
 bool LoadPasswordSetting();
 struct SettingTexts;
 // Says on standard error why the last LoadPasswordSetting found no usable
-// setting, naming the file or folder at fault.
-void SayPasswordSettingFault(const SettingTexts& texts);
+// setting, naming the file or folder at fault. A continuation says it
+// without the program's name (texts.program) in front, as the second line
+// of another program's message.
+void SayPasswordSettingFault(const SettingTexts& texts, bool continuation = false);
 // True when the normalised text is the password of the loaded setting. An
 // empty text, or one holding the byte 0, never is.
 bool PasswordSettingMatches(const uint8_t* text, int n);

@@ -38,8 +38,10 @@ enum HandleKind : uint8_t {
 // Records the command line the program was started with.
 void SetProgramStart(int argc, char** argv);
 // Blanks the program's command-line words in the process's own memory, so
-// that other users of the machine no longer see them.
-void HideCommandLine();
+// that other users of the machine no longer see them. False where the
+// system keeps a copy of them out of the program's reach, which other
+// programs go on reading for as long as the program runs.
+bool HideCommandLine();
 // Closes the program's memory to other processes, the same user's included,
 // and to a core dump, where the system can; the screen lock calls it first.
 void GuardMemory();

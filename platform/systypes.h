@@ -59,5 +59,6 @@ enum SettingState : uint8_t {
   kSettingAclWritable,    // an access ACL lets another user write the file or a folder on its way
   kSettingForeignLink,    // another user's link in a sticky folder open to all
   kSettingFolderEmpty,    // the setting's own folder is there, without the file
+  kSettingFolderReadOnly, // the folder the user's own setting goes to cannot be written
   kSettingStates  // not a state: their count
 };

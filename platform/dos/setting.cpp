@@ -101,13 +101,40 @@ SettingState SysSettingPlace(Str255& where) {
   return BesideProgram(kOwnFile, where, name) ? kSettingOpen : kSettingNoHome;
 }
 
+// Whether the named file holds exactly the bytes, read back from the disk:
+// DOS's buffers and a disk cache are written out first (int 21h 0Dh, which
+// a write-behind cache such as SMARTDRV obeys), so that a write the drive
+// took but never stored (a full network or host disk, a failing cache)
+// shows as a file that differs.
+static bool Holds(const char* name, const uint8_t* bytes, uint16_t size) {
+  DosRegs r = {0x0D00, 0, 0, 0, 0, 0};
+  Int21(r);
+  r = {0x3D00, 0, 0, Near(name), 0, 0};
+  if (Int21(r)) return false;
+  const uint16_t f = r.ax;
+  uint8_t chunk[64];
+  uint16_t at = 0;
+  bool same = true;
+  for (;;) {
+    r = {0x3F00, f, sizeof chunk, Near(chunk), 0, 0};
+    if (Int21(r)) same = false;
+    if (!same || r.ax == 0) break;
+    for (uint16_t i = 0; i < r.ax && same; i++) same = at + i < size && chunk[i] == bytes[at + i];
+    at = static_cast<uint16_t>(at + r.ax);
+  }
+  Close(f);
+  return same && at == size;
+}
+
 // DOS renames onto no existing name, so the old setting cannot simply be
 // replaced. The new one is written whole and closed (DOS writes it out on
-// closing) as SALASANA.UUS; the old one becomes SALASANA.VAN, which SALPO
-// reads while SALASANA.OMA is missing, and only then does SALASANA.UUS
-// become SALASANA.OMA. Whatever fails, or wherever the PC is switched off,
-// either SALASANA.OMA or SALASANA.VAN holds a setting of the user's, never
-// neither: the shipped password never takes over.
+// closing) as SALASANA.UUS and read back; only when it holds what was
+// written does the old one become SALASANA.VAN, which SALPO reads while
+// SALASANA.OMA is missing, and SALASANA.UUS become SALASANA.OMA, which is
+// read back once more before SALASANA.VAN goes. Whatever fails, or
+// wherever the PC is switched off, either SALASANA.OMA or SALASANA.VAN
+// holds a setting of the user's, never neither: the shipped password never
+// takes over.
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
   Str255 temp, old;
   char name[256], tempName[256], oldName[256];
@@ -129,6 +156,7 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   int err = failed ? DosError(r.ax) : r.ax < size ? kErrDiskFull : 0;
   const int closed = Close(f);
   if (err == 0 && closed != 0) err = DosError(static_cast<uint16_t>(closed));
+  if (err == 0 && !Holds(tempName, lines, size)) err = kErrWriteFault;
   // A SALASANA.VAN beside a SALASANA.OMA is left from an earlier save and
   // goes; with no SALASANA.OMA (error 2) it is the setting, and stays.
   bool moved = false;
@@ -145,11 +173,19 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   }
   if (err == 0) {
     const int e = Rename(tempName, name);
-    if (e == 0) {
+    if (e == 0 && Holds(name, lines, size)) {
       Delete(oldName);
       return 0;
     }
-    err = DosError(static_cast<uint16_t>(e));
+    // A SALASANA.OMA that does not hold the new setting is taken away
+    // again, so that SALPO reads the old one in SALASANA.VAN, put back in
+    // its place where it was.
+    if (e == 0) {
+      err = kErrWriteFault;
+      Delete(name);
+    } else {
+      err = DosError(static_cast<uint16_t>(e));
+    }
     if (moved) Rename(oldName, name);
   }
   Delete(tempName);

@@ -18,7 +18,7 @@ void GuardMemory() {}  // one program runs at a time, and nothing dumps it
 static uint8_t Tail[127];
 static int TailLength = -1;
 
-void HideCommandLine() {
+bool HideCommandLine() {
   // Every copy of the tail DOS left in the PSP: the tail and its length at
   // 80h, and its first two words, which DOS parsed into the file control
   // blocks at 5Ch and 6Ch. They go, and the backend's own copy is wiped:
@@ -28,6 +28,7 @@ void HideCommandLine() {
   FarPutByte(DosPsp, 0x81, 13);
   Wipe(Tail, sizeof Tail);
   TailLength = 0;
+  return true;
 }
 
 int DosError(uint16_t code) {

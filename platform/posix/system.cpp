@@ -25,8 +25,8 @@ void SetProgramStart(int argc, char** argv) {
 }
 
 
-void HideCommandLine() {
-  if (ProgramArgCount < 2) return;
+bool HideCommandLine() {
+  if (ProgramArgCount < 2) return true;
   char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
   for (int a = 1; a < ProgramArgCount; a++)
     memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
@@ -35,6 +35,7 @@ void HideCommandLine() {
   // name, so that not even the words' length can be read. The words are
   // gone from argv as well: they were read before this.
   *end = ' ';
+  return true;
 }
 
 int MapErrno(int e) {

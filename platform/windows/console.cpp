@@ -4,7 +4,8 @@
 // their characters and scan codes, which are the PC's own. The console
 // window's close item is taken out of its menu meanwhile, where the console
 // host lets another program change it (the classic console window does):
-// the window can still be ended from outside, but not by its button.
+// the window can still be ended from outside, but not by its button, and
+// a window closed all the same ends the program with kExitConsoleGone.
 #include "platform/console.h"
 
 #include <windows.h>
@@ -44,12 +45,22 @@ static COORD WindowSize() {
   return {static_cast<SHORT>(w.Right - w.Left + 1), static_cast<SHORT>(w.Bottom - w.Top + 1)};
 }
 
+[[noreturn]] static void ConsoleGone();
+
 // Ctrl-Break (and Ctrl-C where the console still sends it as an event)
-// becomes the key value 3 and never ends the program.
+// becomes the key value 3 and never ends the program. A closed window (its
+// close button, Alt+F4, the taskbar), a logoff or a shutdown takes the
+// console away: the program ends as it does when the console is lost, never
+// with the code of an unlock, which the system's default handling would
+// give.
 static BOOL WINAPI OnBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  InterlockedIncrement(&BreaksPending);
-  return TRUE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedIncrement(&BreaksPending);
+    return TRUE;
+  }
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    ConsoleGone();
+  return FALSE;
 }
 
 // Under Wine in a Unix terminal the terminal's own keys (Ctrl-C, Ctrl-\,
@@ -59,11 +70,10 @@ static BOOL WINAPI OnBreak(DWORD event) {
 // shown (Wine's own console window is shown). The tests run there all the
 // same, with SALPO_WINE_KOE set.
 static bool UnixTerminalUnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  if (!UnderWine()) return false;
   const HWND window = GetConsoleWindow();
   if (window != nullptr && IsWindowVisible(window)) return false;
-  return GetEnvironmentVariableW(L"SALPO_WINE_KOE", nullptr, 0) == 0;
+  return !WineTestRun();
 }
 
 // The close item out of the console window's menu, which also greys the
@@ -185,7 +195,16 @@ void PlaceCursor(int column, int row) {
   SetConsoleCursorPosition(Out, {static_cast<SHORT>(w.Left + column - 1), static_cast<SHORT>(w.Top + row - 1)});
 }
 
+// The console given back and the program ended, once: the handler of a
+// closed window runs in a thread of its own while the main one may find the
+// console failing at the same time, and the one that comes second waits for
+// the first to end the process.
+static volatile LONG Ending = 0;
+
 [[noreturn]] static void ConsoleGone() {
+  if (InterlockedExchange(&Ending, 1) != 0) {
+    for (;;) Sleep(INFINITE);
+  }
   ConsoleEnd();
   EndProgram(kExitConsoleGone);
 }

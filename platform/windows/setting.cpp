@@ -32,9 +32,18 @@ const SettingNames kSettingNames = {"salpo-asetus.exe", "/?", "%APPDATA%\\salpo\
 
 static HANDLE File = INVALID_HANDLE_VALUE;  // the setting opened by SysOpenSetting
 
+// The folder's name without the backslashes (or slashes) that end it, so
+// that a name joined to it has one between them: an APPDATA ending in a
+// backslash gives one backslash before salpo, not two.
+static void DropEndingSlashes(wchar_t* folder) {
+  int n = lstrlenW(folder);
+  while (n > 0 && (folder[n - 1] == L'\\' || folder[n - 1] == L'/')) folder[--n] = 0;
+}
+
 static bool UserFolder(wchar_t* out, DWORD cap) {
   const DWORD n = GetEnvironmentVariableW(L"APPDATA", out, cap);
   if (n == 0 || n + 16 >= cap) return false;
+  DropEndingSlashes(out);
   lstrcatW(out, kUserFolder);
   return true;
 }
@@ -67,6 +76,7 @@ static SettingState CheckUserFolders(wchar_t* path, Str255& where) {
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return Missing(GetLastError()) ? kSettingNoConfigFolder : kSettingUnreadable;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kSettingNotFolder;
+  DropEndingSlashes(path);
   lstrcatW(path, kUserFolder);
   WideToCp437(path, lstrlenW(path), where);
   attributes = GetFileAttributesW(path);
@@ -123,12 +133,35 @@ void SysCloseSetting() {
 }
 
 // The folders above the file must be there as SALPO reads them: no salpo
-// folder yet is fine (it is made), an empty one too.
+// folder yet is fine (it is made), an empty one too. And what the save
+// does first must be possible: the salpo folder made in APPDATA (and taken
+// away again at once), or the new file made in the salpo folder (deleted
+// when closed). A folder that the user may not write, or a read-only
+// drive, is found here, before anything is asked.
 SettingState SysSettingPlace(Str255& where) {
   wchar_t path[MAX_PATH + 32];
   StrClear(where);
   const SettingState s = CheckUserFolders(path, where);
-  return s == kSettingAbsent ? kSettingOpen : s;
+  if (s == kSettingAbsent) {
+    if (!CreateDirectoryW(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      path[lstrlenW(path) - lstrlenW(kUserFolder)] = 0;  // APPDATA is named
+      WideToCp437(path, lstrlenW(path), where);
+      return kSettingFolderReadOnly;
+    }
+    RemoveDirectoryW(path);
+    return kSettingOpen;
+  }
+  if (s != kSettingOpen) return s;
+  path[lstrlenW(path) - lstrlenW(kFile)] = 0;
+  WideToCp437(path, lstrlenW(path), where);
+  lstrcatW(path, kFile);
+  lstrcatW(path, L".uusi");
+  const HANDLE probe = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return kSettingFolderReadOnly;
+  CloseHandle(probe);
+  StrClear(where);
+  return kSettingOpen;
 }
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {

@@ -82,9 +82,11 @@ static void CutRuntimeCopies(const wchar_t* dll) {
 }
 
 // An argv that a runtime built at its start and then left behind in a heap
-// for a new one (Wine's msvcrt does), no longer reached by anything: a
-// block that begins with pointers into itself, the first to the program's
-// name as argv gives it. Its words are made NULs.
+// for a new one (Wine's msvcrt does), no longer reached by anything: pointers
+// into the same block, the first to the program's name as argv gives it,
+// then the words. The heap may report a block of its own that holds many
+// small ones (Wine's low-fragmentation heap), so the argv is looked for at
+// every pointer's place of each block. Its words are made NULs.
 static void CutLeftArgvs(const char* name) {
   if (name == nullptr) return;
   HANDLE heaps[64];
@@ -94,26 +96,35 @@ static void CutLeftArgvs(const char* name) {
     PROCESS_HEAP_ENTRY e = {};
     while (HeapWalk(heaps[h], &e)) {
       if ((e.wFlags & PROCESS_HEAP_ENTRY_BUSY) == 0 || e.cbData < 3 * sizeof(char*)) continue;
-      char** const args = static_cast<char**>(e.lpData);
       char* const end = static_cast<char*>(e.lpData) + e.cbData;
-      const auto inside = [&](const char* s) { return s > reinterpret_cast<char*>(args) && s < end; };
-      if (!inside(args[0])) continue;
-      int i = 0;
-      while (args[0] + i < end && name[i] != 0 && args[0][i] == name[i]) i++;
-      if (args[0] + i >= end || name[i] != 0 || args[0][i] != 0) continue;
-      for (i = 1; reinterpret_cast<char*>(args + i + 1) <= end && inside(args[i]); i++)
-        for (char* s = args[i]; s < end && *s != 0; s++) *s = 0;
+      for (char** args = static_cast<char**>(e.lpData);
+           reinterpret_cast<char*>(args + 3) <= end; args++) {
+        const auto inside = [&](const char* s) { return s > reinterpret_cast<char*>(args) && s < end; };
+        if (!inside(args[0])) continue;
+        int i = 0;
+        while (args[0] + i < end && name[i] != 0 && args[0][i] == name[i]) i++;
+        if (args[0] + i >= end || name[i] != 0 || args[0][i] != 0) continue;
+        for (i = 1; reinterpret_cast<char*>(args + i + 1) <= end && inside(args[i]); i++)
+          for (char* s = args[i]; s < end && *s != 0; s++) *s = 0;
+      }
     }
     HeapUnlock(heaps[h]);
   }
 }
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool WineTestRun() { return GetEnvironmentVariableW(L"SALPO_WINE_KOE", nullptr, 0) != 0; }
 
 static void SplitTail();
 static char Tail[3 * 32768];
 static int PieceStart[16384 + 1];
 static int PieceCount = -1;
 
-void HideCommandLine() {
+bool HideCommandLine() {
   // Other processes read the command line from the process's parameters,
   // as long as its length says, and see its capacity; the system's copies
   // for GetCommandLine stay in this process's memory, and so do those of
@@ -136,6 +147,10 @@ void HideCommandLine() {
   Wipe(Tail, static_cast<int>(sizeof Tail));
   Wipe(PieceStart, static_cast<int>(sizeof PieceStart));
   PieceCount = 0;
+  // Under Wine the process was started by a Unix process whose command line
+  // holds the words, and ps shows it for as long as the program runs: no
+  // Windows program can reach it.
+  return !UnderWine() || WineTestRun();
 }
 
 int MapError(DWORD e) {

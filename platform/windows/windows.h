@@ -7,6 +7,12 @@
 #include "platform/paths.h"
 #include "platform/shortstr.h"
 
+// Whether the program runs under Wine, whose ntdll has wine_get_version.
+bool UnderWine();
+// Whether the tests run the programs under Wine as they run on Windows
+// (SALPO_WINE_KOE set), where the lock would otherwise refuse.
+bool WineTestRun();
+
 // The system's error number (GetLastError) as this system's own.
 int MapError(DWORD e);
 

@@ -66,7 +66,7 @@ clears() { grep clear "$tmp/$1" | tr -cd 0-9; }
 [ "$(clears TWO.LOG)" = 0 ] || fail "two words drew the lock screen: $(clears TWO.LOG)"
 [ "$(clears NEW.LOG)" = 2 ] || fail "the shipped password still opens after SALPOAS: $(clears NEW.LOG)"
 [ "$(clears UPP.LOG)" = 1 ] || fail "upper-case hex and Ctrl-Z: $(clears UPP.LOG) drawings"
-for line in 'SALPOAS [/? | --version]' 'SALASANA.OMA ohjelman omaan hakemistoon.' '  /?         n' \
+for line in 'SALPOAS [/? | --help | --version]' 'SALASANA.OMA ohjelman omaan hakemistoon.' '  /?         n' \
   'tietoja: LUEMINUT.TXT'; do
   grep -aqF -- "$line" "$tmp/HELP.OUT" || fail "no help line $line: $(cat "$tmp/HELP.OUT")"
 done

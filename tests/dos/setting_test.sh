@@ -108,8 +108,11 @@ cmp -s "$tmp/VANHA.OMA" "$tmp/SALASANA.OMA" || fail "SALPOAS wrote into the curr
 cmp -s "$tmp/VANHA.OMA" "$tmp/SALASANA.OMA" || fail "DOS 2.11: SALPOAS wrote into the current folder"
 screen DOS2.BIN | grep -q 'SALPO: ohjelman omaa hakemistoa ei tiedetä, joten asetusta ei voi etsiä.' ||
   fail "DOS 2.11: SALPO did not say why: $(screen DOS2.BIN | head -4)"
-screen DOS2.BIN | tr '\n' ' ' | grep -q 'SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty: *SALPO: ohjelman omaa hakemistoa ei tiedetä' ||
+screen DOS2.BIN | tr '\n' ' ' | grep -q 'SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty: *ohjelman omaa hakemistoa ei tiedetä' ||
   fail "DOS 2.11: SALPOAS did not say why: $(screen DOS2.BIN | head -8)"
+# The cause is SALPOAS's own line's, not a line of SALPO's.
+screen DOS2.BIN | grep -A1 '^SALPOAS: omaa asetusta' | tail -1 | grep -q '^SALPO' &&
+  fail "DOS 2.11: SALPOAS's second line: $(screen DOS2.BIN | grep -A1 '^SALPOAS:')"
 # Every line said stays within 79 columns, broken between words: no row
 # of the screen is filled to its 80th.
 for dump in F1.BIN DOS2.BIN; do

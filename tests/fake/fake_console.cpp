@@ -55,4 +55,7 @@ uint8_t NextKeyCode() {
   return static_cast<uint8_t>(FakeConsole.keys[FakeConsole.next++]);
 }
 
-void HideCommandLine() { Note("HideCommandLine"); }
+bool HideCommandLine() {
+  Note("HideCommandLine");
+  return !FakeConsole.lineKept;
+}

@@ -12,6 +12,7 @@ struct FakeConsoleState {
   size_t next;              // the next of them
   bool keyReady;            // KeyWaiting answers false, then true, for each key
   size_t lostBefore;        // ScreenLost answers true once before this key
+  bool lineKept;            // the system keeps the command line from HideCommandLine
   std::vector<std::string> calls;  // "WriteText <text>", "PlaceCursor 34 21", ...
 };
 

@@ -198,6 +198,21 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   FakeSetting.places = {{kSettingNotOwned, "", "oma"}};
   EXPECT_EQ(Run({"abc"}, "abc\r"), kExitUnlocked) << "an argument needs no setting";
 
+  // Where the system keeps the command line from the program, a word would
+  // stay readable to others for the whole lock: it is refused, pointing to
+  // the setting, and no word still locks with the setting.
+  SetUp();
+  FakeConsole.lineKept = true;
+  EXPECT_EQ(Run({"abc"}, "abc\r"), kExitBadWord);
+  EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});
+  EXPECT_EQ(SaidJoined(),
+            "SALPO: t\x84\x84ll\x84 komentorivin sana n\x84kyy muille ohjelmille koko lukituksen "
+            "ajan, joten mit\x84\x84n ei lukittu. Aseta salasana ohjelmalla asettaja ja k\x84ynnist\x84 "
+            "SALPO ilman sanaa.");
+  SetUp();
+  FakeConsole.lineKept = true;
+  EXPECT_EQ(Run({}, "wodfen3\r"), kExitUnlocked);
+
   SetUp();  // the fake system's 0xFF is a character that code page 437 lacks
   EXPECT_EQ(Run({"a\xFF" "b"}, "a?b\r"), kExitBadWord);
   EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"});

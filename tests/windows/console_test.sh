@@ -5,6 +5,8 @@
 set -eu
 bin=$(cd "$1" && pwd)
 resize=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
+close=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
+keys=${4:+$(cd "$(dirname "$4")" && pwd)/$(basename "$4")}
 runs=0
 sock=""
 trap 'for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
@@ -81,6 +83,8 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo
 # nothing; typed in the other case, with ä, it unlocks.
 start "'$bin/salpo.exe' pääsy"
 wait_for "$prompt"
+# (Under Wine ps shows the word all the while: see the refusal below.)
+pgrep -f 'salpo\.exe pääsy' >/dev/null || fail "ps does not show the word under Wine"
 type_line "paasy"
 tmux -L "$sock" send-keys C-c
 tmux -L "$sock" send-keys Enter
@@ -91,7 +95,7 @@ tmux -L "$sock" capture-pane -p | grep -qF "$prompt   oikein." || fail "no confi
 # A Unix terminal under Wine is no lock: its keys Ctrl-C, Ctrl-\ and Ctrl-Z
 # reach Wine as signals. Both programs refuse there, with exit code 1,
 # touching nothing.
-as_lock= start "'$bin/salpo.exe' abc"
+as_lock= start "'$bin/salpo.exe'"
 wait_for "LOPPU=1"
 wait_for "SALPO: Winen alla Unix-pääte ei ole lukko, joten mitään ei lukittu."
 wait_for "Käytä Linuxin omaa salpo-ohjelmaa."
@@ -100,6 +104,19 @@ as_lock= start "'$bin/salpo-asetus.exe'"
 wait_for "LOPPU=1"
 wait_for "SALPO-ASETUS: Unix-pääte Winen alla ei pidä salasanaa salassa: sitä ei kysytty."
 tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked in a Unix terminal"
+
+# Under Wine a word on the command line stays readable in ps for the whole
+# lock (Wine's Unix-side copy of the line, out of the program's reach, as
+# the first lock above showed): SALPO refuses it with exit 4 and points to
+# the setting.
+as_lock= start "'$bin/salpo.exe' qzsana7"
+wait_for "LOPPU=4"
+said=$(tmux -L "$sock" capture-pane -p | tr '\n' ' ' | tr -s ' ')
+grep -qF "SALPO: täällä komentorivin sana näkyy muille ohjelmille koko lukituksen ajan, joten mitään ei lukittu." <<<"$said" ||
+  fail "no refusal of the word: $said"
+grep -qF "Aseta salasana ohjelmalla salpo-asetus.exe ja käynnistä SALPO ilman sanaa." <<<"$said" ||
+  fail "no pointer to salpo-asetus: $said"
+tmux -L "$sock" capture-pane -p | grep -qF "$prompt" && fail "locked with a word that ps shows"
 
 # SALPO knows no options: /? is a password like any other word.
 start "'$bin/salpo.exe' /?"
@@ -126,6 +143,20 @@ if [ -n "$resize" ]; then
     fail "the confirmation is not behind the prompt: $(tmux -L "$sock" capture-pane -p | grep -n oikein)"
 fi
 
+# The console window closed under the lock (its close button, Alt+F4) is
+# no unlock: SALPO ends with 3 and gives the console its line input back
+# first (console_close ends with 202 when it did not); so does the
+# companion, which saved nothing.
+if [ -n "$close" ]; then
+  for program in "salpo.exe abc" "salpo-asetus.exe"; do
+    start "'$close' $program"
+    wait_for "LOPPU="
+    ended=$(tmux -L "$sock" capture-pane -p | grep -o 'LOPPU=[0-9]*')
+    [ "$ended" = LOPPU=3 ] || fail "$program, its window closed: $ended"
+  done
+  ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo 2>/dev/null && fail "a setting was stored"
+fi
+
 # A word with a character that code page 437 lacks locks nothing.
 start "'$bin/salpo.exe' a€b"
 wait_for "LOPPU=4"
@@ -148,6 +179,28 @@ wait_for "$prompt"
 type_line "$(printf 'A%.0s' $(seq 40))"
 wait_for "LOPPU=0"
 
+# Whether Wine hands a program that reads the console as the lock does its
+# Ctrl-C at all, as a key or as an event (console_keys shows either): at
+# Windows' own console it is a key. Wine 10 in a Unix terminal drops it and
+# stops reading the terminal; a program cannot get it back.
+ctrl_c=yes
+if [ -n "$keys" ]; then
+  start "'$keys'"
+  wait_for VALMIS
+  tmux -L "$sock" send-keys C-c
+  ctrl_c=no
+  for _ in $(seq 50); do
+    tmux -L "$sock" capture-pane -p | grep -qE '^(KEY 3|BREAK)$' && { ctrl_c=yes; break; }
+    sleep 0.1
+  done
+  if [ "$ctrl_c" = no ]; then
+    echo "NOTE: $(/usr/lib/wine/wine64 --version) drops Ctrl-C in a Unix terminal when" \
+      "processed input is off (Wine's own doing: console_keys saw neither a key nor" \
+      "an event): salpo-asetus's Ctrl-C is not checked here, two different answers" \
+      "cancel instead."
+  fi
+fi
+
 # Nor does the companion store such a password without it: it says so and
 # asks again; Ctrl-C then leaves everything as it was.
 start "'$bin/salpo-asetus.exe'"
@@ -155,7 +208,13 @@ wait_for "Uusi salasana"
 type_line "a€b"
 wait_for "Salasanassa oli merkki, jota koodisivulla 437 ei ole"
 [ "$(tmux -L "$sock" capture-pane -p | grep -c "Uusi salasana")" -eq 2 ] || fail "not asked again"
-tmux -L "$sock" send-keys C-c
+if [ "$ctrl_c" = yes ]; then
+  tmux -L "$sock" send-keys C-c
+else
+  type_line "eka"
+  wait_for "Sama salasana"
+  type_line "toka"
+fi
 wait_for "LOPPU=4"
 ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo 2>/dev/null && fail "a setting was stored"
 
@@ -259,23 +318,55 @@ start "'$bin/salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: asetuksen polulla oleva nimi ei ole kansio:"
 tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' || fail "the file salpo not named"
+# An APPDATA ending in a backslash names the same salpo, with one
+# backslash before it.
+start "cmd /c 'set APPDATA=%APPDATA%\\&& salpo.exe'"
+wait_for "LOPPU=2"
+tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF 'AppData\Roaming\salpo' ||
+  fail "APPDATA ending in \\: $(tmux -L "$sock" capture-pane -p | tr -d '\n')"
 # salpo-asetus judges the same place before it asks anything, names the
-# fault and ends with 5.
+# fault and ends with 5; the fault is its own line's cause, not a line of
+# SALPO's.
 asks_nothing() {  # the fault's line
   wait_for "LOPPU=5"
   wait_for "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:"
   wait_for "$1"
   tmux -L "$sock" capture-pane -p | grep -qF "Uusi salasana" && fail "asked for a place that cannot take it"
+  tmux -L "$sock" capture-pane -p | grep -q "^SALPO:" && fail "a line of SALPO's: $(tmux -L "$sock" capture-pane -p)"
   return 0
 }
 start "'$bin/salpo-asetus.exe'"
-asks_nothing "SALPO: asetuksen polulla oleva nimi ei ole kansio:"
+asks_nothing "asetuksen polulla oleva nimi ei ole kansio:"
 rm -f "$own"
 start "cmd /c 'set APPDATA=X:\\ei\\ole&& salpo-asetus.exe'"
-asks_nothing "SALPO: APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
+asks_nothing "APPDATA nimeää kansion, jota ei ole: X:\ei\ole"
 # Without APPDATA both name it, not a home folder.
 start "cmd /c 'set APPDATA=&& salpo-asetus.exe'"
-asks_nothing "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+asks_nothing "ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
+# A setting folder, or an APPDATA without one, that cannot be written (a
+# read-only drive here, which root cannot write either): found before both
+# questions, and named.
+ro=$(mktemp -d)
+trap 'umount "$ro" 2>/dev/null || true; chmod -R u+w "$ro"; rm -rf "$ro"; for n in $(seq "$runs"); do tmux -L "salpo-wine-$$-$n" kill-server 2>/dev/null || true; done' EXIT
+read_only() {  # "with" a salpo folder in it, or not
+  if [ "$(id -u)" -eq 0 ]; then umount "$ro" 2>/dev/null || true; else chmod -R u+w "$ro"; fi
+  rm -rf "$ro/kanta"
+  mkdir "$ro/kanta"
+  [ "$1" != with ] || mkdir "$ro/kanta/salpo"
+  if [ "$(id -u)" -eq 0 ]; then
+    mount --bind "$ro" "$ro" && mount -o remount,bind,ro "$ro"
+  else
+    chmod -R a-w "$ro/kanta"
+  fi
+}
+ro_win=$(printf 'Z:%s' "$ro" | tr '/' '\\')
+for folder in with without; do
+  read_only "$folder"
+  start "cmd /c 'set APPDATA=$ro_win\\kanta&& salpo-asetus.exe'"
+  asks_nothing "asetuksen kansioon ei voi kirjoittaa:"
+  tmux -L "$sock" capture-pane -p | tr -d '\n' | grep -qF "$([ $folder = with ] && echo 'kanta\salpo' || echo 'kanta')" ||
+    fail "the folder not named"
+done
 start "cmd /c 'set APPDATA=&& salpo.exe'"
 wait_for "LOPPU=2"
 wait_for "SALPO: ympäristömuuttujaa APPDATA ei löydy, joten omaa asetusta ei voi etsiä."
@@ -293,6 +384,9 @@ for page in 850:84 1252:e4 65001:c3a4; do
   a=$(printf "$(printf '%s' "${page#*:}" | sed 's/../\\x&/g')")
   LC_ALL=C grep -aqF "K${a}ytt" "$bin/ohje.txt" \
     || fail "help in code page ${page%%:*}: $(head -c 40 "$bin/ohje.txt" | od -c)"
+  # Both ways to ask for help, and the keyboard it asks from.
+  grep -aqF "salpo-asetus.exe [/? | --help | --version]" "$bin/ohje.txt" || fail "usage: $(head -1 "$bin/ohje.txt")"
+  LC_ALL=C grep -aqF "kysyy sen n${a}pp${a}imist" "$bin/ohje.txt" || fail "asked from: $(sed -n 2p "$bin/ohje.txt")"
 done
 rm -f "$bin/viesti.txt" "$bin/ohje.txt"
 

@@ -52,8 +52,10 @@ fi
 # and readme; no Linux name is left in it.
 "$run" "$bin/salpo-asetus.exe" '/?' < /dev/null > "$tmp/asetus.out" || fail "salpo-asetus /? exit code"
 "$run" "$bin/salpo-asetus.exe" --help < /dev/null | cmp -s - "$tmp/asetus.out" || fail "--help differs from /?"
-for line in ': salpo-asetus.exe [/? | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
-  'tietoja: LUEMINUT.TXT'; do
+# Both ways to ask for help are listed, and it asks from the keyboard (in
+# the OEM code page here, 437: \x84 is a-umlaut, \x94 o-umlaut).
+for line in ': salpo-asetus.exe [/? | --help | --version]' '%APPDATA%\salpo\salasana.' '  /?         n' \
+  'tietoja: LUEMINUT.TXT' $'kysyy sen n\x84pp\x84imist\x94lt\x84 kahdesti'; do
   grep -aqF -- "$line" "$tmp/asetus.out" || fail "no help line $line: $(cat "$tmp/asetus.out")"
 done
 grep -aqE 'XDG|[.]config|man salpo' "$tmp/asetus.out" && fail "a Linux name in the help"
@@ -93,4 +95,14 @@ head -c 100000 /dev/zero | tr '\0' x > "$tmp/big"
 rc=0; IN=$tmp/big closed_pipe "$run" "$bin/lasu.exe" 2> "$tmp/lasu.err" || rc=$?
 [ "$rc" -eq 109 ] || fail "lasu into a closed pipe: exit code $rc"
 grep -q 'virhe 109' "$tmp/lasu.err" || fail "lasu's message: $(cat "$tmp/lasu.err")"
+
+# LUEMINUT.TXT's exit codes of KATSAUS and LASU are theirs: 109 into a
+# closed pipe (above), 101 on a full disk, each named by its message.
+notes=$(tr -d '\r' < "$(dirname "$0")/../../platform/windows/LUEMINUT.TXT")
+rc=0; printf x | "$run" "$bin/lasu.exe" > /dev/full 2> "$tmp/full.err" || rc=$?
+[ "$rc" -eq 101 ] || fail "lasu on a full disk: exit code $rc"
+for entry in "KATSAUS:      0 " "LASU:         0 " "109 putken" "101 levy on t\xc3\xa4ynn\xc3\xa4" \
+  "virhe 101: levy on t\xc3\xa4ynn\xc3\xa4" "255 keskeytetty (Ctrl+C tai Ctrl+Break)"; do
+  grep -qF "$(printf "$entry")" <<<"$notes" || fail "LUEMINUT.TXT does not say: $(printf "$entry")"
+done
 echo "ok"
