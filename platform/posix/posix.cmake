@@ -12,7 +12,7 @@ list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # before the platform library, so that they stand in for nodisplay.cpp
 # there. libxcb with its composite and randr extensions, and xkbcommon for
 # the keyboard's layout, linked dynamically.
-set(BACKEND_LOCK_SOURCES x11.cpp consolefont.cpp)
+set(BACKEND_LOCK_SOURCES displays.cpp x11.cpp cells.cpp keys.cpp consolefont.cpp)
 list(TRANSFORM BACKEND_LOCK_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_LOCK_LIBRARIES)
 foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11)
