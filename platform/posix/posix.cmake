@@ -10,16 +10,17 @@ set(BACKEND_SOURCES charset.cpp console.cpp nodisplay.cpp query.cpp setting.cpp 
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 # The lock's hold on a local X display, in SALPO alone: its objects come
 # before the platform library, so that they stand in for nodisplay.cpp
-# there. libxcb with its composite and randr extensions, and xkbcommon for
-# the keyboard's layout, linked dynamically.
+# there. libxcb with its composite and randr extensions, xkbcommon for the
+# keyboard's layout and zlib for the console font, linked dynamically.
 set(BACKEND_LOCK_SOURCES displays.cpp x11.cpp cells.cpp keys.cpp consolefont.cpp)
 list(TRANSFORM BACKEND_LOCK_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_LOCK_LIBRARIES)
-foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11)
+foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11 z)
   find_library(X11_LOCK_${library} ${library})
   if(NOT X11_LOCK_${library})
     message(FATAL_ERROR "SALPO's display lock needs lib${library}: the Debian packages "
-      "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev.")
+      "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev "
+      "zlib1g-dev.")
   endif()
   list(APPEND BACKEND_LOCK_LIBRARIES ${X11_LOCK_${library}})
 endforeach()
