@@ -251,7 +251,36 @@ static void Cover() {
   CellsDirty = true;
 }
 
-DisplayHold HoldX11() {
+// Xwayland: its extension, or on an older server its RandR outputs, named
+// XWAYLAND and a number.
+static bool IsXwayland() {
+  xcb_query_extension_reply_t* e =
+      xcb_query_extension_reply(X, xcb_query_extension(X, 8, "XWAYLAND"), nullptr);
+  const bool extension = e != nullptr && e->present;
+  free(e);
+  if (extension) return true;
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(X, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return false;
+  free(xcb_randr_query_version_reply(X, xcb_randr_query_version(X, 1, 5), nullptr));
+  xcb_randr_get_screen_resources_current_reply_t* r = xcb_randr_get_screen_resources_current_reply(
+      X, xcb_randr_get_screen_resources_current(X, Screen->root), nullptr);
+  if (r == nullptr) return false;
+  bool named = false;
+  const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(r);
+  const int n = xcb_randr_get_screen_resources_current_outputs_length(r);
+  for (int i = 0; i < n && !named; i++) {
+    xcb_randr_get_output_info_reply_t* o = xcb_randr_get_output_info_reply(
+        X, xcb_randr_get_output_info(X, outputs[i], r->config_timestamp), nullptr);
+    if (o == nullptr) continue;
+    named = xcb_randr_get_output_info_name_length(o) >= 8 &&
+            memcmp(xcb_randr_get_output_info_name(o), "XWAYLAND", 8) == 0;
+    free(o);
+  }
+  free(r);
+  return named;
+}
+
+DisplayHold HoldX11(bool* xwayland) {
   const char* name = getenv("DISPLAY");
   if (!IsLocalDisplay(name)) return kHoldNone;
   int number = 0;
@@ -268,6 +297,12 @@ DisplayHold HoldX11() {
   if (Screen != nullptr) {
     RootWidth = Screen->width_in_pixels;
     RootHeight = Screen->height_in_pixels;
+  }
+  if (Screen != nullptr && IsXwayland()) {
+    xcb_disconnect(X);
+    X = nullptr;
+    *xwayland = true;
+    return kHoldNone;
   }
   ResetCells();
   // A font that cannot be read locks all the same, in the server's font.
