@@ -28,6 +28,7 @@
 constexpr int kLockWaitMs = 5000;  // for the compositor to answer the lock
 constexpr int kMaxOutputs = 16;
 constexpr uint32_t kBlack = 0;
+constexpr uint32_t kDeleteIdEvent = 1;  // the display's events: error, then delete_id
 
 struct Buffer {
   struct wl_buffer* buffer;
@@ -179,6 +180,14 @@ static void Forget(Output& o) {
   o = {};
 }
 
+static void ReleaseKeyboard() {
+  if (wl_keyboard_get_version(Keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+    wl_keyboard_release(Keyboard);
+  else
+    wl_keyboard_destroy(Keyboard);
+  Keyboard = nullptr;
+}
+
 static void OnKeymap(void*, struct wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
   if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
     close(fd);
@@ -220,10 +229,16 @@ static void OnRepeat(void*, struct wl_keyboard*, int32_t, int32_t) {}
 static const struct wl_keyboard_listener kKeyboardListener = {OnKeymap, OnEnter, OnLeave,
                                                               OnKey, OnModifiers, OnRepeat};
 
+// A seat's keyboard comes and goes (the last one unplugged, a virtual one
+// ended): a keyboard object of a seat that lost it gets no keys once
+// another comes, so it is released and a new one taken.
 static void OnCapabilities(void*, struct wl_seat* seat, uint32_t capabilities) {
-  if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && Keyboard == nullptr) {
+  const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (keyboard && Keyboard == nullptr) {
     Keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(Keyboard, &kKeyboardListener, nullptr);
+  } else if (!keyboard && Keyboard != nullptr) {
+    ReleaseKeyboard();
   }
 }
 
@@ -298,7 +313,7 @@ static void Disconnect() {
   HandlerLockId = 0;
   for (Output& o : Outputs)
     if (o.name != 0) Forget(o);
-  if (Keyboard != nullptr) wl_keyboard_destroy(Keyboard);
+  if (Keyboard != nullptr) ReleaseKeyboard();
   if (Seat != nullptr) wl_seat_destroy(Seat);
   if (Manager != nullptr) ext_session_lock_manager_v1_destroy(Manager);
   if (Shm != nullptr) wl_shm_destroy(Shm);
@@ -378,8 +393,8 @@ void GiveBackWayland() {
 
 // The request unlock_and_destroy written straight to the socket (the
 // lock's id, then the message's size and the request's number), and the
-// compositor's answer awaited: its delete_id of the lock (on the display,
-// object 1, event 1), sent once it has unlocked. Without the wait the
+// compositor's answer awaited: its delete_id of the lock (an event of the
+// display, object 1), sent once it has unlocked. Without the wait the
 // compositor could see the connection close before it reads the request,
 // and keep the session locked.
 void GiveBackWaylandInHandler() {
@@ -388,9 +403,9 @@ void GiveBackWaylandInHandler() {
   if (fd < 0 || id == 0) return;
   HandlerFd = -1;
   const int saved = errno;
-  const uint32_t request[2] = {id, 8u << 16 | 1u};
+  const uint32_t request[2] = {id, 8u << 16 | EXT_SESSION_LOCK_V1_UNLOCK_AND_DESTROY};
   if (write(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
-    const uint32_t answer[3] = {1, 12u << 16 | 1u, id};
+    const uint32_t answer[3] = {1, 12u << 16 | kDeleteIdEvent, id};
     uint8_t got[4096];
     size_t have = 0;
     for (int tries = 0; tries < 20; tries++) {
