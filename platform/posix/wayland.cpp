@@ -360,7 +360,6 @@ DisplayHold HoldWayland(const char* socket) {
   if (Manager == nullptr || Compositor == nullptr || Shm == nullptr) return Refuse(kHoldWayland);
   // Without the glyphs the screen would not say that it is locked.
   if (Xkb == nullptr || !ReadGlyphs()) return Refuse(kHoldBusy);
-  StartComposing(Xkb);
   ResetCells();
   Lock = ext_session_lock_manager_v1_lock(Manager);
   ext_session_lock_v1_add_listener(Lock, &kLockListener, nullptr);
@@ -374,6 +373,9 @@ DisplayHold HoldWayland(const char* socket) {
     if (left <= 0 || !Pump(static_cast<int>(left))) break;
   }
   if (!Locked || Finished) return Refuse(kHoldBusy);
+  // The locale's compose table takes longer to read than the lock to
+  // come: read once the session is locked.
+  StartComposing(Xkb);
   HandlerLockId = static_cast<sig_atomic_t>(wl_proxy_get_id(reinterpret_cast<struct wl_proxy*>(Lock)));
   HandlerFd = wl_display_get_fd(Display);
   return kHoldTaken;
