@@ -9,7 +9,8 @@
 enum DisplayHold : uint8_t {
   kHoldNone,     // no local display to lock: the terminal alone is locked
   kHoldTaken,    // the keyboard and the pointer grabbed, the screen covered
-  kHoldBusy,     // a display to lock whose keyboard or pointer could not be had
+  kHoldBusy,     // a display to lock that could not be had: its keyboard or pointer
+                 // held by another client, or its session by another lock
   kHoldWayland,  // a Wayland desktop whose compositor lets no client lock it
 };
 
