@@ -3,17 +3,23 @@
 # here and starts with `stage_ready NAME` (or `need_packages` when it cannot
 # be skipped).
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
-  libxkbcommon-dev libxkbcommon-x11-dev"
+  libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev libwayland-dev wayland-protocols"
 packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   tmux strace less libvterm-dev libcrypt-dev cups cups-client cups-filters poppler-utils python3 locales
   build-essential debhelper devscripts lintian diffoscope-minimal file acl man-db
-  libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev"
+  libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev
+  zlib1g-dev libwayland-dev wayland-protocols"
 packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"
 packages_windows="g++-mingw-w64-x86-64-posix wine64 python3 tmux zip diffoscope-minimal"
 packages_console="qemu-system-x86 busybox-static socat"
 # SALPO on a real X server (tests/lock/x11_test.sh), and the font it draws with.
 packages_x11="xvfb openbox xcompmgr xterm xdotool python3-xlib x11-xkb-utils xkb-data
-  x11-xserver-utils console-setup-linux tmux"
+  x11-xserver-utils console-data tmux"
+# SALPO on real Wayland compositors (tests/lock/wayland_test.sh, Debian 13 on:
+# sway 1.7 of Debian 12 has no session lock) and beside swaylock
+# (bench/wayland.sh).
+packages_wayland="sway labwc weston xwayland foot wtype grim python3 util-linux
+  console-data swaylock"
 
 # missing_packages PKG...: the ones of them not installed, one a line.
 missing_packages() {

@@ -153,6 +153,7 @@ static void GiveBack(int when, bool clear = false) {
 // wiped. A fault's signal,
 // raised again while blocked here, comes when the handler returns.
 static void OnEnd(int sig) {
+  GiveBackDisplayInHandler();
   GiveBack(TCSANOW, true);
   WipeSecrets();
   if (sig == SIGHUP) _exit(kExitConsoleGone);

@@ -1,10 +1,9 @@
 // Code page 437's glyphs for drawing the lock screen on a display, read at
-// run time from the Linux console's fonts (Debian's console-setup-linux).
+// run time from the PC's own console font (Debian's console-data).
 #pragma once
 #include <cstdint>
 
 constexpr int kGlyphRows = 16;  // each glyph 8 pixels wide, bit 7 the left
-// Fills glyphs[b] with the glyph of each code page 437 byte b from the
-// first font that has it; a glyph no font has stays blank. False when no
-// font could be read.
+// Fills glyphs[b] with the glyph of each code page 437 byte b; a glyph the
+// font lacks stays blank. False when the font could not be read.
 bool ReadConsoleFont(uint8_t glyphs[256][kGlyphRows]);

@@ -1,5 +1,5 @@
 // The lock's hold on a whole display, beside its terminal. SALPO links the
-// X11 hold (x11.cpp); every other program links nodisplay.cpp, which finds
+// holds of X11 and Wayland (displays.cpp); every other program links nodisplay.cpp, which finds
 // none, so that only the lock ever grabs a display. The console
 // (console.cpp) asks for the hold in BreakKeyOff and, while it holds, draws
 // on the display as well and reads the keys from it alone.
@@ -9,17 +9,23 @@
 enum DisplayHold : uint8_t {
   kHoldNone,     // no local display to lock: the terminal alone is locked
   kHoldTaken,    // the keyboard and the pointer grabbed, the screen covered
-  kHoldBusy,     // a display to lock whose keyboard or pointer could not be had
-  kHoldWayland,  // a Wayland desktop, which no client can hold
+  kHoldBusy,     // a display to lock that could not be had: its keyboard or pointer
+                 // held by another client, or its session by another lock
+  kHoldWayland,  // a Wayland desktop whose compositor lets no client lock it
 };
 
-// Locks the program's display where one is to be locked: a local X
-// display, unless tty (the program's terminal, or -1) is a text console.
+// Locks the program's display where one is to be locked: a Wayland session
+// or a local X display, unless tty (the program's terminal, or -1) is a
+// text console.
 DisplayHold HoldDisplay(int tty);
 // True from a kHoldTaken until GiveBackDisplay.
 bool DisplayHeld();
 // Frees the grabs and removes the lock's window; nothing when none is held.
 void GiveBackDisplay();
+// What GiveBackDisplay must do before the program dies of a signal (a
+// Wayland session stays locked otherwise), for a signal's handler:
+// async-signal-safe.
+void GiveBackDisplayInHandler();
 
 // The display as a text screen of 80 x 25 cells, written as the terminal is.
 void DisplayClear();

@@ -5,6 +5,7 @@
 DisplayHold HoldDisplay(int) { return kHoldNone; }
 bool DisplayHeld() { return false; }
 void GiveBackDisplay() {}
+void GiveBackDisplayInHandler() {}
 void DisplayClear() {}
 void DisplayText(const char*) {}
 void DisplayNewLine() {}

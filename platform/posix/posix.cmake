@@ -11,21 +11,45 @@ set(BACKEND_NAMED_FILES ON)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
-# The lock's hold on a local X display, in SALPO alone: its objects come
-# before the platform library, so that they stand in for nodisplay.cpp
-# there. libxcb with its composite and randr extensions, and xkbcommon for
-# the keyboard's layout, linked dynamically.
-set(BACKEND_LOCK_SOURCES x11.cpp consolefont.cpp)
+# The lock's hold on a display, in SALPO alone: its objects come before the
+# platform library, so that they stand in for nodisplay.cpp there. A local
+# X display through libxcb with its composite and randr extensions, a
+# Wayland session through libwayland-client and the session lock's protocol
+# (its code made by wayland-scanner from wayland-protocols, as the tree is
+# configured), xkbcommon for the keyboard's layout and zlib for the console
+# font, all linked dynamically.
+set(BACKEND_LOCK_SOURCES displays.cpp x11.cpp wayland.cpp cells.cpp keys.cpp consolefont.cpp)
 list(TRANSFORM BACKEND_LOCK_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(lock_packages "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev \
+libxkbcommon-x11-dev libwayland-dev wayland-protocols zlib1g-dev")
 set(BACKEND_LOCK_LIBRARIES)
-foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11)
-  find_library(X11_LOCK_${library} ${library})
-  if(NOT X11_LOCK_${library})
-    message(FATAL_ERROR "SALPO's display lock needs lib${library}: the Debian packages "
-      "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev.")
+foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11 wayland-client z)
+  find_library(DISPLAY_LOCK_${library} ${library})
+  if(NOT DISPLAY_LOCK_${library})
+    message(FATAL_ERROR "SALPO's display lock needs lib${library}: the Debian packages ${lock_packages}.")
   endif()
-  list(APPEND BACKEND_LOCK_LIBRARIES ${X11_LOCK_${library}})
+  list(APPEND BACKEND_LOCK_LIBRARIES ${DISPLAY_LOCK_${library}})
 endforeach()
+find_program(WAYLAND_SCANNER wayland-scanner)
+find_file(SESSION_LOCK_XML ext-session-lock-v1.xml
+  PATHS /usr/share/wayland-protocols/staging/ext-session-lock NO_DEFAULT_PATH)
+if(NOT WAYLAND_SCANNER OR NOT SESSION_LOCK_XML)
+  message(FATAL_ERROR "SALPO's Wayland lock needs wayland-scanner and the session lock's protocol: "
+    "the Debian packages ${lock_packages}.")
+endif()
+set(session_lock ${PROJECT_BINARY_DIR}/include/wayland/ext-session-lock-v1)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/wayland)
+foreach(part "client-header;-client.h" "private-code;.c")
+  list(GET part 0 kind)
+  list(GET part 1 suffix)
+  execute_process(COMMAND ${WAYLAND_SCANNER} ${kind} ${SESSION_LOCK_XML} ${session_lock}${suffix}
+    RESULT_VARIABLE scanned)
+  if(NOT scanned EQUAL 0)
+    message(FATAL_ERROR "wayland-scanner could not read ${SESSION_LOCK_XML}.")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SESSION_LOCK_XML})
+list(APPEND BACKEND_LOCK_SOURCES ${session_lock}.c)
 set(BACKEND_DEFINITIONS SALPO_SETTING_DIR="${SALPO_SETTING_DIR}")
 # The password's hash comes from crypt(3).
 set(BACKEND_HASH_LIBRARY crypt)

@@ -5,12 +5,12 @@
 // own drawing), raised again whenever another window comes above them. The
 // keyboard's focus is the lock's own window, so that a grab the server
 // breaks (an xkb action that ungrabs) leaves the keys with the lock until
-// the grabs are taken again, at once. The windows show the console's
-// 80 x 25 cells in the console font's glyphs, at the largest whole scale at
-// which what was written fits each screen's primary monitor, centred on it.
-// Keys are read through the keyboard's own layout (xkbcommon) into the key
-// values the terminal gives. The grabs and the window are the server's to free when
-// the connection closes, so a lock that dies of a signal leaves nothing
+// the grabs are taken again, at once. The windows show the text screen's
+// cells (cells.cpp) at the largest whole scale at which what was written
+// fits each screen's primary monitor, centred on it, or in the server's own
+// font where the console font could not be read. Keys are read through the
+// keyboard's own layout (keys.cpp). The grabs and the windows are the
+// server's to free when the connection closes, so a lock that dies of a signal leaves nothing
 // held.
 #include <poll.h>
 #include <stdlib.h>
@@ -18,19 +18,13 @@
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include "platform/cp437.h"
-#include "platform/posix/consolefont.h"
-#include "platform/posix/display.h"
-#include "platform/posix/posix.h"
-#include "platform/posix/consoles.h"
-#include "platform/secret.h"
+#include "platform/posix/cells.h"
+#include "platform/posix/holds.h"
+#include "platform/posix/keys.h"
 
-constexpr int kColumns = 80, kRows = 25;
-constexpr int kCellWidth = 8;
-constexpr int kCursorTop = 13, kCursorBottom = 14;  // the PC's underline cursor, in glyph rows
 constexpr int kGrabTries = 100, kGrabPauseMs = 10;   // about a second, for a menu to close
 constexpr uint16_t kInk = 0xAAAA;                    // the PC's light grey text, each of R, G, B
 
@@ -69,21 +63,11 @@ static xcb_gcontext_t Ink;
 static int16_t MonitorX, MonitorY;
 static uint16_t MonitorWidth, MonitorHeight;
 
-static uint8_t Glyphs[256][kGlyphRows];
-static bool FontRead;
 static int ServerWidth, ServerHeight, ServerAscent;  // the server font's cell
-
-static uint8_t Cells[kRows][kColumns];
-static int Column, Row;           // the cursor, from 0
-static int UsedColumns, UsedRows; // how far the writing has reached since the screen was cleared
-static bool Dirty;                // to be drawn before the next wait
 
 static struct xkb_context* Xkb;
 static struct xkb_keymap* Keymap;
 static struct xkb_state* KeyState;
-static struct xkb_compose_state* Compose;  // dead keys and the like, as the locale composes them
-static uint8_t Keys[64];          // key values not yet taken
-static int KeyHead, KeyCount;
 
 // ":N", ":N.S", "unix:N" and "unix:N.S": a display on this machine, met
 // through its local socket. "host:N" (a forwarded display included) is not.
@@ -99,15 +83,6 @@ static bool IsLocalDisplay(const char* name) {
     while (*name >= '0' && *name <= '9') name++;
   }
   return *name == 0;
-}
-
-static bool Set(const char* name) {
-  const char* value = getenv(name);
-  return value != nullptr && value[0] != 0;
-}
-
-static void PushKey(uint8_t value) {
-  if (KeyHead + KeyCount < static_cast<int>(sizeof Keys)) Keys[KeyHead + KeyCount++] = value;
 }
 
 // The keyboard's layout and its state as the server has them now.
@@ -126,19 +101,9 @@ static bool ReadKeyboard() {
   Keymap = xkb_x11_keymap_new_from_device(Xkb, X, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (Keymap == nullptr) return false;
   KeyState = xkb_x11_state_new_from_device(Keymap, X, device);
-  if (Compose != nullptr) {
-    xkb_compose_state_reset(Compose);
-    return KeyState != nullptr;
-  }
-  // A terminal composes a dead key with the next (the dead acute and e give
-  // e-acute) by the locale's table: so does the lock. Without a table, keys
-  // stay single.
-  const char* locale = LocaleName();
-  if (locale[0] == 0) locale = "C";
-  struct xkb_compose_table* table =
-      xkb_compose_table_new_from_locale(Xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
-  if (table != nullptr) Compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
-  xkb_compose_table_unref(table);
+  // A connection made again starts composing anew.
+  StopComposing();
+  StartComposing(Xkb);
   return KeyState != nullptr;
 }
 
@@ -366,7 +331,7 @@ static void CoverAll() {
   for (int s = 0; s < CoverCount; s++) CoverScreen(Covers[s], composite);
   TakeFocus();
   Raise();
-  Dirty = true;
+  CellsDirty = true;
 }
 
 // The grabs taken again after the server broke them; while another client
@@ -399,24 +364,55 @@ static bool Connect() {
   for (; it.rem > 0 && number > 0; number--) xcb_screen_next(&it);
   Screen = it.data;
   if (Screen == nullptr) return false;
-  if (!FontRead) OpenServerFont();
+  if (!GlyphsRead()) OpenServerFont();
   MakeNoPointer();
   // Without the layout no password could be typed.
   return ReadKeyboard();
 }
 
-DisplayHold HoldDisplay(int tty) {
-  // A text console is locked as a console, whatever the environment says.
-  if (tty >= 0 && IsTextConsole(tty)) return kHoldNone;
-  if (Set("WAYLAND_DISPLAY")) return kHoldWayland;
+// Xwayland: its extension, or on an older server its RandR outputs, named
+// XWAYLAND and a number.
+static bool IsXwayland() {
+  xcb_query_extension_reply_t* e =
+      xcb_query_extension_reply(X, xcb_query_extension(X, 8, "XWAYLAND"), nullptr);
+  const bool extension = e != nullptr && e->present;
+  free(e);
+  if (extension) return true;
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(X, &xcb_randr_id);
+  if (randr == nullptr || !randr->present) return false;
+  free(xcb_randr_query_version_reply(X, xcb_randr_query_version(X, 1, 5), nullptr));
+  xcb_randr_get_screen_resources_current_reply_t* r = xcb_randr_get_screen_resources_current_reply(
+      X, xcb_randr_get_screen_resources_current(X, Screen->root), nullptr);
+  if (r == nullptr) return false;
+  bool named = false;
+  const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(r);
+  const int n = xcb_randr_get_screen_resources_current_outputs_length(r);
+  for (int i = 0; i < n && !named; i++) {
+    xcb_randr_get_output_info_reply_t* o = xcb_randr_get_output_info_reply(
+        X, xcb_randr_get_output_info(X, outputs[i], r->config_timestamp), nullptr);
+    if (o == nullptr) continue;
+    named = xcb_randr_get_output_info_name_length(o) >= 8 &&
+            memcmp(xcb_randr_get_output_info_name(o), "XWAYLAND", 8) == 0;
+    free(o);
+  }
+  free(r);
+  return named;
+}
+
+DisplayHold HoldX11(bool* xwayland) {
   DisplayName = getenv("DISPLAY");
   if (!IsLocalDisplay(DisplayName)) return kHoldNone;
-  KeepSecret(Keys, sizeof Keys);
+  ResetCells();
   // A font that cannot be read locks all the same, in the server's font.
-  FontRead = ReadConsoleFont(Glyphs);
+  ReadGlyphs();
   const bool connected = Connect();
   // No server there: the terminal is where the user is.
   if (X == nullptr) return kHoldNone;
+  if (Screen != nullptr && IsXwayland()) {
+    Disconnect();
+    *xwayland = true;
+    return kHoldNone;
+  }
   if (!connected || !Grab()) {
     Disconnect();
     return kHoldBusy;
@@ -436,9 +432,7 @@ DisplayHold HoldDisplay(int tty) {
   return kHoldTaken;
 }
 
-bool DisplayHeld() { return Held; }
-
-void GiveBackDisplay() {
+void GiveBackX11() {
   if (!Held) return;
   Held = false;
   // The focus goes back where it was before the lock's window goes; where
@@ -461,44 +455,6 @@ void GiveBackDisplay() {
   free(xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr));
   xcb_disconnect(X);
   X = nullptr;
-  Wipe(Keys, sizeof Keys);
-  KeyHead = KeyCount = 0;
-}
-
-void DisplayClear() {
-  if (!Held) return;
-  memset(Cells, ' ', sizeof Cells);
-  Column = Row = UsedColumns = UsedRows = 0;
-  Dirty = true;
-}
-
-// Rows are cut at the screen's edge, as on the terminal.
-void DisplayText(const char* text) {
-  if (!Held) return;
-  for (; *text != 0; text++, Column++)
-    if (Column < kColumns) Cells[Row][Column] = static_cast<uint8_t>(*text);
-  if (Column > UsedColumns) UsedColumns = Column > kColumns ? kColumns : Column;
-  if (Row + 1 > UsedRows) UsedRows = Row + 1;
-  Dirty = true;
-}
-
-void DisplayNewLine() {
-  if (!Held) return;
-  Column = 0;
-  if (++Row < kRows) return;
-  memmove(Cells[0], Cells[1], sizeof Cells - sizeof Cells[0]);
-  memset(Cells[kRows - 1], ' ', sizeof Cells[0]);
-  Row = kRows - 1;
-  Dirty = true;
-}
-
-void DisplayPlace(int column, int row) {
-  if (!Held || column < 1 || column > kColumns || row < 1 || row > kRows) return;
-  // The lock places the cursor before every key: drawn only when it moved.
-  if (Column == column - 1 && Row == row - 1) return;
-  Column = column - 1;
-  Row = row - 1;
-  Dirty = true;
 }
 
 // Code page 437 in the server's Latin-1 font: the lines and blocks it
@@ -526,56 +482,28 @@ static void AddRun(int x, int y, int width, int height) {
                       static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
 }
 
-// The written cells at the largest whole scale that fits, centred on the
-// primary monitor, each run of lit pixels of a glyph row one rectangle.
-static void DrawGlyphs(int columns, int rows) {
-  const int width = columns * kCellWidth, height = rows * kGlyphRows;
-  int scale = MonitorWidth / width < MonitorHeight / height ? MonitorWidth / width
-                                                             : MonitorHeight / height;
-  if (scale < 1) scale = 1;
-  const int left = MonitorX + (MonitorWidth - width * scale) / 2;
-  const int top = MonitorY + (MonitorHeight - height * scale) / 2;
-  for (int y = 0; y < height; y++) {
-    const int row = y / kGlyphRows, line = y % kGlyphRows;
-    int start = -1;
-    for (int x = 0; x <= width; x++) {
-      bool lit = false;
-      if (x < width) {
-        const int column = x / kCellWidth;
-        uint8_t bits = Glyphs[Cells[row][column]][line];
-        if (row == Row && column == Column && line >= kCursorTop && line <= kCursorBottom) bits = 0xFF;
-        lit = (bits >> (7 - x % kCellWidth) & 1) != 0;
-      }
-      if (lit && start < 0) start = x;
-      if (!lit && start >= 0) {
-        AddRun(left + start * scale, top + y * scale, (x - start) * scale, scale);
-        start = -1;
-      }
-    }
-  }
-  if (RunCount > 0) xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
-  RunCount = 0;
-}
+static void FillX11(int x, int y, int width, int height) { AddRun(x, y, width, height); }
 
-static void DrawServerText(int columns, int rows) {
+static void DrawServerText() {
+  const int columns = WrittenColumns(), rows = WrittenRows();
   if (ServerFont == 0 || ServerWidth <= 0 || ServerHeight <= 0) return;
   const int left = MonitorX + (MonitorWidth - columns * ServerWidth) / 2;
   const int top = MonitorY + (MonitorHeight - rows * ServerHeight) / 2;
   for (int row = 0; row < rows; row++) {
-    char text[kColumns];
-    for (int column = 0; column < columns; column++) text[column] = static_cast<char>(ServerChar(Cells[row][column]));
+    char text[kCellColumns];
+    for (int column = 0; column < columns; column++) text[column] = static_cast<char>(ServerChar(CellAt(row, column)));
     xcb_image_text_8(X, static_cast<uint8_t>(columns), Target, Ink, static_cast<int16_t>(left),
                      static_cast<int16_t>(top + row * ServerHeight + ServerAscent), text);
   }
-  if (Row < rows && Column < columns)
-    AddRun(left + Column * ServerWidth, top + (Row + 1) * ServerHeight - 2, ServerWidth, 2);
+  if (CursorRow() < rows && CursorColumn() < columns)
+    AddRun(left + CursorColumn() * ServerWidth, top + (CursorRow() + 1) * ServerHeight - 2,
+           ServerWidth, 2);
   if (RunCount > 0) xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
   RunCount = 0;
 }
 
 static void Draw() {
-  Dirty = false;
-  const int columns = UsedColumns > 0 ? UsedColumns : 1, rows = UsedRows > 0 ? UsedRows : 1;
+  CellsDirty = false;
   for (int s = 0; s < CoverCount; s++) {
     const Cover& c = Covers[s];
     Ink = c.ink;
@@ -586,109 +514,16 @@ static void Draw() {
     for (int i = 0; i < c.windowCount; i++) {
       Target = c.windows[i];
       xcb_clear_area(X, 0, Target, 0, 0, 0, 0);
-      if (FontRead)
-        DrawGlyphs(columns, rows);
-      else
-        DrawServerText(columns, rows);
+      if (GlyphsRead()) {
+        DrawCells(MonitorX, MonitorY, MonitorWidth, MonitorHeight, FillX11);
+        if (RunCount > 0) xcb_poly_fill_rectangle(X, Target, Ink, static_cast<uint32_t>(RunCount), Runs);
+        RunCount = 0;
+      } else {
+        DrawServerText();
+      }
     }
   }
   xcb_flush(X);
-}
-
-// The terminal's escape sequence of a key that has no character, as the
-// terminal's decoder knows it; null for a key that sends nothing there.
-static const char* KeySequence(xkb_keysym_t sym) {
-  switch (sym) {
-    case XKB_KEY_Up: case XKB_KEY_KP_Up: return "\x1b[A";
-    case XKB_KEY_Down: case XKB_KEY_KP_Down: return "\x1b[B";
-    case XKB_KEY_Right: case XKB_KEY_KP_Right: return "\x1b[C";
-    case XKB_KEY_Left: case XKB_KEY_KP_Left: return "\x1b[D";
-    case XKB_KEY_Home: case XKB_KEY_KP_Home: return "\x1b[H";
-    case XKB_KEY_End: case XKB_KEY_KP_End: return "\x1b[F";
-    case XKB_KEY_Prior: case XKB_KEY_KP_Prior: return "\x1b[5~";
-    case XKB_KEY_Next: case XKB_KEY_KP_Next: return "\x1b[6~";
-    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: return "\x1b[2~";
-    case XKB_KEY_Delete: case XKB_KEY_KP_Delete: return "\x1b[3~";
-    case XKB_KEY_F1: return "\x1bOP";
-    case XKB_KEY_F2: return "\x1bOQ";
-    case XKB_KEY_F3: return "\x1bOR";
-    case XKB_KEY_F4: return "\x1bOS";
-    case XKB_KEY_F5: return "\x1b[15~";
-    case XKB_KEY_F6: return "\x1b[17~";
-    case XKB_KEY_F7: return "\x1b[18~";
-    case XKB_KEY_F8: return "\x1b[19~";
-    case XKB_KEY_F9: return "\x1b[20~";
-    case XKB_KEY_F10: return "\x1b[21~";
-    case XKB_KEY_F11: return "\x1b[23~";
-    case XKB_KEY_F12: return "\x1b[24~";
-    case XKB_KEY_ISO_Left_Tab: return "\x1b[Z";
-    default: return nullptr;
-  }
-}
-
-// A key pressed, as the terminal would give it: Enter and the keypad's
-// Enter 13, Backspace 8, a character its code page 437 byte (a control
-// character with Ctrl), one that code page 437 lacks 0 and 0, a key without
-// a character the terminal's sequence for it, and Alt the Escape that the
-// terminal sends before the key; what the terminal decodes, its decoder
-// decodes here too.
-static void TakeKey(xcb_keycode_t code) {
-  xkb_keysym_t sym = xkb_state_key_get_one_sym(KeyState, code);
-  uint32_t u = xkb_state_key_get_utf32(KeyState, code);
-  if (Compose != nullptr && xkb_compose_state_feed(Compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-    switch (xkb_compose_state_get_status(Compose)) {
-      case XKB_COMPOSE_COMPOSING:
-        return;
-      case XKB_COMPOSE_CANCELLED:
-        xkb_compose_state_reset(Compose);
-        return;
-      case XKB_COMPOSE_COMPOSED:
-        sym = xkb_compose_state_get_one_sym(Compose);
-        u = xkb_keysym_to_utf32(sym);
-        xkb_compose_state_reset(Compose);
-        if (u == 0) {  // composed into several characters: none of one key
-          PushKey(0);
-          PushKey(0);
-          return;
-        }
-        break;
-      case XKB_COMPOSE_NOTHING:
-        break;
-    }
-  }
-  const bool alt =
-      xkb_state_mod_name_is_active(KeyState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
-  uint8_t sent[8];
-  int n = 0;
-  if (sym == XKB_KEY_Return || sym == XKB_KEY_KP_Enter) {
-    PushKey(13);
-    return;
-  }
-  if (sym == XKB_KEY_BackSpace) {
-    PushKey(8);
-    return;
-  }
-  if (const char* sequence = KeySequence(sym)) {
-    n = static_cast<int>(strlen(sequence));
-    memcpy(sent, sequence, static_cast<size_t>(n));
-  } else {
-    if (u == 0) return;  // a modifier, or a key that types nothing
-    const int b = Cp437FromUnicode(u);
-    if (b < 0) {
-      PushKey(0);
-      PushKey(0);
-      return;
-    }
-    if (alt) sent[n++] = 27;
-    sent[n++] = static_cast<uint8_t>(b);
-    if (n == 1 || b >= 0x80) {
-      for (int i = 0; i < n; i++) PushKey(sent[i]);
-      return;
-    }
-  }
-  uint8_t values[8];
-  const int got = DecodeTerminalKeys(sent, n, values, sizeof values);
-  for (int i = 0; i < got; i++) PushKey(values[i]);
 }
 
 static void TakeEvent(const xcb_generic_event_t* e) {
@@ -700,11 +535,11 @@ static void TakeEvent(const xcb_generic_event_t* e) {
     case XCB_KEY_PRESS: {
       const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
       xkb_state_update_mask(KeyState, key->state & 0xFF, 0, 0, 0, 0, (key->state >> 13) & 3);
-      TakeKey(key->detail);
+      TakeKey(KeyState, key->detail);
       return;
     }
     case XCB_EXPOSE:
-      if (reinterpret_cast<const xcb_expose_event_t*>(e)->count == 0) Dirty = true;
+      if (reinterpret_cast<const xcb_expose_event_t*>(e)->count == 0) CellsDirty = true;
       return;
     case XCB_VISIBILITY_NOTIFY:
       if (reinterpret_cast<const xcb_visibility_notify_event_t*>(e)->state !=
@@ -791,7 +626,7 @@ static void TakeEvent(const xcb_generic_event_t* e) {
                              size);
       ReadMonitor(c);
     }
-    Dirty = true;
+    CellsDirty = true;
   }
 }
 
@@ -823,8 +658,7 @@ static bool HoldAgain() {
   if (!Connect()) {
     if (X != nullptr) Disconnect();
     Held = false;
-    Wipe(Keys, sizeof Keys);
-    KeyHead = KeyCount = 0;
+    DropKeys();
     return false;
   }
   CoverAll();
@@ -833,33 +667,21 @@ static bool HoldAgain() {
   return true;
 }
 
-int DisplayKeysWaiting(int ms) {
+int X11KeysWaiting(int ms) {
   if (!Held) return 0;
   if (GrabsLost) Regrab();
   if (!TakeEvents() && !HoldAgain()) return -1;
-  if (Dirty) Draw();
-  if (KeyCount > 0 || ms <= 0) return KeyCount;
+  if (CellsDirty) Draw();
+  if (KeysWaiting() > 0 || ms <= 0) return KeysWaiting();
   // A grab still lost is tried again as often as a lock's start tries it.
   if (GrabsLost && ms > kGrabPauseMs) ms = kGrabPauseMs;
   struct pollfd p = {xcb_get_file_descriptor(X), POLLIN, 0};
   poll(&p, 1, ms);
   if (!TakeEvents() && !HoldAgain()) return -1;
-  if (Dirty) Draw();
-  return KeyCount;
+  if (CellsDirty) Draw();
+  return KeysWaiting();
 }
 
-uint8_t DisplayTakeKey() {
-  if (KeyCount == 0) return 0;
-  KeyCount--;
-  const uint8_t value = Keys[KeyHead];
-  Keys[KeyHead++] = 0;
-  if (KeyCount == 0) KeyHead = 0;
-  return value;
-}
-
-void DisplayDropKeys() {
-  if (!Held) return;
-  TakeEvents();
-  Wipe(Keys, sizeof Keys);
-  KeyHead = KeyCount = 0;
+void X11DropEvents() {
+  if (Held) TakeEvents();
 }

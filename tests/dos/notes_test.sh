@@ -45,7 +45,8 @@ long=$(tr -d '\r' < "$src/platform/dos/LUEMINUT.TXT" | LC_ALL=C awk 'length($0) 
 joined=$(tr '\n' ' ' < "$notes" | tr -s ' ')
 for said in 'KATSAUS > RAPORTTI.TXT' 'LASU < RAPORTTI.TXT > PRN' 'DOSBoxin komentotulkissa ei ole putkia' \
   'DOS koko PC' 'Linux-konsoli kaikki konsolit' 'X11-työpöytä koko näyttö' \
-  'Wayland ei mitään (SALPO kieltäytyy)' 'ssh, tmux, screen vain se pääte tai istunto' \
+  'Wayland: sway, labwc koko istunto' 'Wayland: GNOME, KDE ei mitään (SALPO kieltäytyy)' \
+  'Xwayland istunto Waylandin kautta' 'ssh, tmux, screen vain se pääte tai istunto' \
   'Windows vain se konsoli-ikkuna' 'Ctrl-Alt-Del käynnistää PC:n uudelleen' \
   'vain 40 ensimmäistä merkkiä' 'myös askelpalautin' 'SALPOASissa askelpalautin pyyhkii' \
   'SALPO /? lukitsee mikron salasanalla "/?"' '(paluuarvo 4)' 'sydänmerkki, ja LASU lukee edelleen ja vie tulosteeseen merkin 3' \

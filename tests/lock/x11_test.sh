@@ -3,12 +3,14 @@
 # compositor (xcompmgr), an xterm running SALPO and a second xterm with a
 # shell. Keys go in through XTEST (xdotool without --window), as a person's
 # do; a second client (x11_client.py) tries the grabs, finds the top window
-# and compares the screen with the lock screen rendered from the console
-# font and the fixture.
+# and judges the screen against the fixture by the characters' own shapes
+# (lock_picture.py: the frame's double lines two strokes with a gap), never
+# by the font that SALPO reads.
 # While locked: a command typed with the shell's xterm focused never runs,
 # the other client's grabs fail, the lock's window is on top and covers the
 # root, a window mapped later (a notification) does not show, and the
-# screen is the lock screen, drawn anew when RandR makes the screen smaller. With a Finnish layout a password holding Ä
+# screen is the lock screen, drawn anew when RandR makes the screen
+# smaller. With a Finnish layout a password holding Ä
 # opens when typed as ä. After the password, SIGTERM, SIGHUP, SIGSEGV and
 # SIGKILL the grabs are free, the windows gone and typing reaches the shell
 # again. With no terminal (standard input /dev/null) the display is locked
