@@ -13,7 +13,8 @@
 # session stays locked, and a new SALPO takes it over and opens; after
 # SIGTERM the session is given back. A second SALPO while one holds the
 # session is refused at once, exit 5. Started as an X program of sway's
-# Xwayland without WAYLAND_DISPLAY, SALPO locks the Wayland session. Weston,
+# Xwayland without WAYLAND_DISPLAY, SALPO locks the Wayland session, and
+# refuses where no Wayland socket can be found. Weston,
 # which offers no session lock, is refused, exit 5.
 # Run as root, the compositors and the programs run as the user nobody.
 # Arguments: the build directory.
@@ -218,6 +219,15 @@ if start_compositor sway sway -c "$tmp/sway.conf"; then
   type_keys abc
   wait_for "SALPO of Xwayland to end" test -s "$tmp/xwayland.rc"
   [ "$(cat "$tmp/xwayland.rc")" = 0 ] || fail "Xwayland: exit code $(cat "$tmp/xwayland.rc"): $(cat "$tmp/xwayland.out")"
+  # With no Wayland socket to be found (a runtime folder without one), the
+  # X display of Xwayland is not locked either: refused.
+  mkdir -m 700 "$tmp/empty-run"
+  [ "$(id -u)" -ne 0 ] || chown nobody "$tmp/empty-run"
+  "${as_user[@]}" XDG_RUNTIME_DIR="$tmp/empty-run" DISPLAY="$xdisplay" "$salpo" abc </dev/null >"$tmp/nosocket.out" 2>&1
+  rc=$?
+  [ "$rc" = 5 ] || fail "Xwayland without a Wayland socket: exit code $rc, not 5"
+  type_keys "touch $tmp/after-nosocket"
+  wait_for "the shell to take keys beside Xwayland's refused lock" ran after-nosocket
 fi
 stray=200
 start_compositor labwc labwc && check_compositor
