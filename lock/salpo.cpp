@@ -138,6 +138,8 @@ static const char kWayland[] =
     "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
+static const char kEmptyWord[] =
+    "SALPO: komentorivill\x84 on tyhj\x84 salasana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
     "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
@@ -172,10 +174,14 @@ void Salpo() {
   const int words = WordCount();
   FromSetting = words == 0;
   const bool exact = words != 1 || Word(1, Given, kPasswordCapacity);
+  const bool empty = EmptyWordGiven();
   HideCommandLine();
   // A quoted password with a blank is two words to the lock: taking the
   // setting instead would lock with a password other than the one given.
   if (words > 1) Fail(kExitBadWord, kTwoWords);
+  // An empty word is what "$SANA" gives with the variable unset: taking
+  // the setting then would lock with a password the user never chose.
+  if (empty) Fail(kExitBadWord, kEmptyWord);
   // A character that code page 437 lacks could only be matched by what
   // stands in for it, never by the key itself, so such a word locks nothing.
   if (!exact) Fail(kExitBadWord, kBadWord);

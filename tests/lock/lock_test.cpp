@@ -174,15 +174,31 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   }
 
   // A quoted password with a blank, or any two words, locks nothing rather
-  // than take the setting, whose password may be the shipped one.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"oma sana"}, {"abc", "def"}, {"a", "b", "c"}}) {
+  // than take the setting, whose password may be the shipped one; nor does
+  // an argument without a word, as "$SANA" gives with the variable unset.
+  const std::string twoWords = "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
+  const std::string empty =
+      "SALPO: komentorivill\x84 on tyhj\x84 salasana, joten mit\x84\x84n ei lukittu.";
+  const struct {
+    std::vector<std::string> args;
+    const std::string& line;
+  } kWords[] = {
+      {{"oma sana"}, twoWords}, {{"abc", "def"}, twoWords}, {{"a", "b", "c"}, twoWords},
+      {{""}, empty},            {{" \t"}, empty},           {{"", "abc"}, empty},
+      {{"abc", ""}, empty},
+  };
+  for (const auto& c : kWords) {
     SetUp();
-    EXPECT_EQ(Run(args, "wodfen3\r"), kExitBadWord) << args[0];
-    EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"}) << args[0];
+    EXPECT_EQ(Run(c.args, "wodfen3\r"), kExitBadWord) << c.args[0];
+    EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"}) << c.args[0];
     ASSERT_EQ(Fake.messages.size(), 1u);
-    EXPECT_EQ(Fake.messages[0].second,
-              "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.");
+    EXPECT_EQ(Fake.messages[0].second, c.line);
+  }
+  // Where the tail comes whole as typed, its blanks make no empty word.
+  for (const char* tail : {"", "   ", " abc "}) {
+    SetUp();
+    Fake.wholeTail = true;
+    EXPECT_EQ(Run({tail}, tail[1] == 'a' ? "abc\r" : "wodfen3\r"), kExitUnlocked) << '"' << tail << '"';
   }
 
   SetUp();

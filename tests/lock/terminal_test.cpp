@@ -336,6 +336,7 @@ TEST_F(SalpoTest, WordsThatLockNothing) {
       {utf8, {"oma sana"}, "", twoWords, "a quoted password with a blank"},
       {utf8, {"oma", "sana"}, "", twoWords, "two words"},
       {latin9, {"a\xa4", "b"}, "", twoWords, "two words, one without a form"},
+      {utf8, {""}, "", "komentorivillä on tyhjä salasana", "an empty word, as \"$SANA\" unset gives"},
       {utf8, {"a?b"}, "A?B\r", "", "a question mark of its own opens"},
       {latin9, {"p\xe4\xe4sy"}, "P\xc4\xc4SY\r", "", "Latin-9 letters with a form open"},
       {utf8, {std::string(50, 'a') + "€"}, std::string(50, 'a') + "€\r", "",
