@@ -143,7 +143,7 @@ static const char kEmptyWord[] =
 static const char kBadWord[] =
     "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kNoSetting[] =
-    "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
+    "SALPO: salasanan asetus ei kelpaa eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
 static const char kNoSettingHelp[] =  // the companion's name and "." follow
     "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla ";
 

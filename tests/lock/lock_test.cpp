@@ -206,7 +206,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
   EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "LoadPasswordSetting"}));
   EXPECT_EQ(SaidJoined(),
-            "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei "
+            "SALPO: salasanan asetus ei kelpaa eik\x84 salasanaa annettu, joten mit\x84\x84n ei "
             "lukittu. SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma Anna salasana "
             "komentorivill\x84 tai aseta oma ohjelmalla asettaja.");
 

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kPrompt[] = "Ole hyvä ja anna salasana :";
-const char kNoSetting[] = "SALPO: salasanan asetusta ei voi lukea";
+const char kNoSetting[] = "SALPO: salasanan asetus ei kelpaa";
 const gid_t kUsers = 100;  // Debian's shared group "users", not the test user's own
 
 // A yescrypt hash of the normalised password.

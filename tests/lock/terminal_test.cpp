@@ -854,12 +854,19 @@ TEST_F(SalpoTest, CompanionTakesItsTerminalBackAndAsksAgain) {
 TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
   const fs::path setting = dir / "config" / "salpo" / "salasana";
   fs::create_directories(setting.parent_path());
+  // The first line says the setting is no good, whatever the cause; the
+  // next names the cause.
   struct {
     std::function<void()> make;
     const char* why;
+    std::string cause;
   } const kCases[] = {
-      {[&] { std::ofstream(setting) << "WODFEN3\n"; }, "a setting that is no hash"},
-      {[&] { fs::create_directories(setting); }, "a folder in the setting's place"},
+      {[&] { std::ofstream(setting) << "WODFEN3\n"; chmod(setting.c_str(), 0600); }, "a setting that is no hash",
+       "asetustiedoston tiiviste ei ole kokonainen"},
+      {[&] { fs::create_directories(setting); }, "a folder in the setting's place",
+       "asetus ei ole tavallinen tiedosto"},
+      {[&] { std::ofstream(setting) << "$y$j9T$B1dG9TxmCLMaUfBPPkYx51$x\n"; chmod(setting.c_str(), 0644); },
+       "a setting that others may read", "muutkin kuin omistaja voivat lukea asetustiedoston"},
   };
   for (const auto& c : kCases) {
     fs::remove_all(setting);
@@ -869,7 +876,10 @@ TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
     ASSERT_TRUE(t.Ended()) << c.why;
     EXPECT_EQ(t.ExitCode(), 2) << c.why;
     EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
-    EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u) << c.why;
+    EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetus ei kelpaa eik\xc3\xa4 salasanaa annettu", 0), 0u)
+        << c.why << "\n" << t.output;
+    const std::string said = Unwrapped(t.output);
+    EXPECT_NE(said.find("lukittu. SALPO: " + c.cause), std::string::npos) << c.why << "\n" << said;
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
   }
 }
