@@ -57,6 +57,7 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: k\x84ytt\x94oikeuslista (ACL) antaa muillekin kirjoitusoikeuden: ",
         "SALPO: asetuksen tiell\x84 on toisen k\x84ytt\x84j\x84n linkki kaikkien kansiossa: ",
         "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
+        "SALPO: kotihakemistoa ei ole, joten omaa asetusta ei voi lukea: ",  // kSettingHomeMissing
     },
     {
         nullptr,  // kSettingOpen
@@ -83,6 +84,7 @@ const SettingTexts kSalpoSettingTexts = {
         kMendAcl,  // kSettingAclWritable
         kMendRemove,  // kSettingForeignLink
         kMendRemove,  // kSettingFolderEmpty
+        nullptr,  // kSettingHomeMissing
     },
     kMendOther,
     " ei l\x94ydy, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home

@@ -59,5 +59,6 @@ enum SettingState : uint8_t {
   kSettingAclWritable,    // an access ACL lets another user write the file or a folder on its way
   kSettingForeignLink,    // another user's link in a sticky folder open to all
   kSettingFolderEmpty,    // the setting's own folder is there, without the file
+  kSettingHomeMissing,    // the home folder that the user's own setting lies in is not there
   kSettingStates  // not a state: their count
 };

@@ -2,6 +2,7 @@
 // hash, a salted yescrypt hash from crypt(3). The places, in order:
 //   $XDG_CONFIG_HOME/salpo/salasana, when XDG_CONFIG_HOME is absolute
 //   ~/.config/salpo/salasana (HOME, or the user database without it)
+//   the same in the user database's home, when HOME names another folder
 //   etc/salpo/salasana beside the program (a build tree ships it there)
 //   SALPO_SETTING_DIR/salasana, the system-wide one that installing puts
 // Anything at a place counts as being there, a dangling link included, and
@@ -70,14 +71,21 @@ static bool Folder(const char* text, char* out, size_t cap) {
   return true;
 }
 
-// HOME when it is absolute, else the user database's home folder.
-static bool HomeFolder(char* out, size_t cap) {
-  const char* home = getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const struct passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
+// The user database's home folder.
+static bool DatabaseHome(char* out, size_t cap) {
+  const struct passwd* pw = getpwuid(getuid());
+  const char* home = pw != nullptr ? pw->pw_dir : nullptr;
   return home != nullptr && home[0] == '/' && Folder(home, out, cap);
+}
+
+// HOME when it is absolute, else the user database's home folder; *fromEnv
+// tells which.
+static bool HomeFolder(char* out, size_t cap, bool* fromEnv = nullptr) {
+  const char* home = getenv("HOME");
+  const bool env = home != nullptr && home[0] == '/';
+  if (fromEnv != nullptr) *fromEnv = env;
+  if (!env) return DatabaseHome(out, cap);
+  return Folder(home, out, cap);
 }
 
 // XDG_CONFIG_HOME when it is absolute; a relative one does not count.
@@ -191,6 +199,7 @@ constexpr int kMostLinks = 40;
 struct Walk {
   const char* home;  // null when unknown
   size_t required;   // a folder missing within the first so many bytes of the path is a fault
+  SettingState missing;  // that fault
   int links;         // followed so far
   Str255* where;
 };
@@ -277,7 +286,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
         s = kSettingLinkNowhere;
         Name(link, *w.where);
       } else if (q <= w.required) {
-        s = kSettingNoConfigFolder;
+        s = w.missing;
         Name(name, *w.where);
       }
       break;
@@ -303,11 +312,12 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
 }
 
 // Opens the file at path (absolute) after judging its way; a folder that
-// ends within path[0..required) and is missing is a fault. The user's own
-// setting (personal) may be read by nobody else.
+// ends within path[0..required) and is missing is the fault missing. The
+// user's own setting (personal) may be read by nobody else.
 static SettingState OpenChecked(const char* path, size_t required, const char* home,
-                                bool personal, Str255& where) {
-  Walk w = {home, required, 0, &where};
+                                bool personal, Str255& where,
+                                SettingState missing = kSettingNoConfigFolder) {
+  Walk w = {home, required, missing, 0, &where};
   int f = -1;
   SettingState s = WalkWay(w, -1, "", path, true, nullptr, true, &f);
   if (s != kSettingOpen) return s;
@@ -340,9 +350,21 @@ static bool BesideProgram(char* out, size_t cap) {
   return k > 0 && static_cast<size_t>(k) < cap;
 }
 
+// The user's own setting in the home folder: ~/.config/salpo/salasana. The
+// home must be there: one not mounted yet (a network or an encrypted home)
+// may hold the user's setting, and a shipped one must not stand in for it.
+static SettingState OpenInHome(const char* home, const char* xdg, Str255& where) {
+  char config[PATH_MAX], path[PATH_MAX];
+  if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
+    return kSettingUnreadable;
+  if (xdg != nullptr && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
+  return OpenChecked(path, strlen(home), home, true, where, kSettingHomeMissing);
+}
+
 SettingState SysOpenSetting(int k, Str255& where) {
-  char home[PATH_MAX], xdg[PATH_MAX], path[PATH_MAX];
-  const bool homeKnown = HomeFolder(home, sizeof home);
+  char home[PATH_MAX], xdg[PATH_MAX], path[PATH_MAX], own[PATH_MAX];
+  bool fromEnv = false;
+  const bool homeKnown = HomeFolder(home, sizeof home, &fromEnv);
   const bool xdgSet = ConfigHome(xdg, sizeof xdg);
   const char* const h = homeKnown ? home : nullptr;
   StrClear(where);
@@ -351,18 +373,19 @@ SettingState SysOpenSetting(int k, Str255& where) {
       if (!xdgSet) return kSettingAbsent;
       if (!Join(path, sizeof path, xdg, kUserFile)) return kSettingUnreadable;
       return OpenChecked(path, strlen(xdg), h, true, where);
-    case 1: {
-      char config[PATH_MAX];
+    case 1:
       if (!homeKnown) return kSettingNoHome;
-      if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
-        return kSettingUnreadable;
-      if (xdgSet && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
-      return OpenChecked(path, 0, h, true, where);
-    }
+      return OpenInHome(home, xdgSet ? xdg : nullptr, where);
     case 2:
+      // A HOME other than the user's own home (/tmp, /, a home not yet
+      // mounted under another name) may lack the setting that his own home
+      // holds: that one is looked at before any shipped one.
+      if (!fromEnv || !DatabaseHome(own, sizeof own) || strcmp(own, home) == 0) return kSettingAbsent;
+      return OpenInHome(own, xdgSet ? xdg : nullptr, where);
+    case 3:
       if (!BesideProgram(path, sizeof path)) return kSettingAbsent;
       return OpenChecked(path, 0, h, false, where);
-    case 3:
+    case 4:
       return OpenChecked(kSystemFile, 0, h, false, where);
     default:
       return kSettingPastLast;

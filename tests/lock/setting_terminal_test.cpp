@@ -526,6 +526,61 @@ TEST_F(SettingTest, WithoutHome) {
             std::string::npos) << said;
 }
 
+// A user with a setting of his own, started with a HOME that is not his
+// home: one not mounted yet is refused, naming it, and another folder (/tmp,
+// /, an empty one) leads to his own home's setting, never to the shipped
+// one. With his home itself not there, nothing stands in for it either.
+TEST_F(SettingTest, AHomeNotTheUsersOwnNeverLetsTheShippedSettingIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a throwaway user";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  const fs::path userHome = dir / "koti", unmounted = dir / "koti-liittamatta", empty = dir / "tyhja";
+  ThrowawayUser user(userHome);
+  ASSERT_TRUE(user.made) << "useradd";
+  const passwd* pw = getpwnam(user.name.c_str());
+  ASSERT_NE(pw, nullptr);
+  const int uid = static_cast<int>(pw->pw_uid);
+  for (const fs::path& p : {userHome, empty}) {
+    fs::create_directories(p);
+    ASSERT_EQ(chown(p.c_str(), pw->pw_uid, pw->pw_gid), 0);
+  }
+  const auto env = [](const std::string& h) {
+    std::vector<std::string> e = {"LANG=C.UTF-8", "TERM=xterm"};
+    if (!h.empty()) e.push_back("HOME=" + h);
+    return e;
+  };
+  int code = -1;
+  std::string said = SetPassword(env(userHome), "oma1", &code, uid);
+  ASSERT_EQ(code, 0) << said;
+
+  const std::string missing = "kotihakemistoa ei ole, joten omaa asetusta ei voi lukea: ";
+  const struct {
+    std::string home;
+    int code;  // 0: his own password opened it
+    std::string said;
+  } kCases[] = {
+      {unmounted, 2, missing + unmounted.string()},
+      {unmounted.string() + "/", 2, missing + unmounted.string()},
+      {"/tmp", 0, ""},
+      {"/", 0, ""},
+      {empty, 0, ""},
+      {userHome, 0, ""},
+      {"", 0, ""},  // HOME unset: the user database's
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Lock(env(c.home), "oma1", &said, uid), c.code) << "HOME=" << c.home << "\n" << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << "HOME=" << c.home << "\n" << said;
+  }
+
+  // His home not mounted, whatever HOME says.
+  fs::rename(userHome, unmounted);
+  for (const std::string& h : {std::string(), std::string("/tmp"), userHome.string()}) {
+    EXPECT_EQ(Lock(env(h), "wodfen3", &said, uid), 2) << "HOME=" << h << "\n" << said;
+    EXPECT_NE(said.find(missing + userHome.string()), std::string::npos) << "HOME=" << h << "\n" << said;
+  }
+  fs::rename(unmounted, userHome);
+}
+
 // Two real users who share a group, as on a machine of several users: each
 // has his private group too. Made for one test, then removed.
 struct TwoUsers {
