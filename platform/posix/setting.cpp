@@ -408,20 +408,6 @@ void SysCloseSetting() {
   File = -1;
 }
 
-// The folder made 0700, or kept; when tightened is given, one that is the
-// user's and open to others' writing is closed to them.
-static int MakeFolder(const char* path, bool* tightened) {
-  if (mkdir(path, 0700) != 0 && errno != EEXIST) return MapErrno(errno);
-  if (tightened == nullptr) return 0;
-  struct stat st;
-  if (lstat(path, &st) != 0) return MapErrno(errno);
-  if (S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    if (chmod(path, st.st_mode & 07755) != 0) return MapErrno(errno);
-    *tightened = true;
-  }
-  return 0;
-}
-
 // Whether another user could write in the opened folder: not the user's or
 // root's, open to others' or to a group not his private one (a sticky bit
 // changes nothing: others could still make names in it), or so by its ACL.
@@ -484,37 +470,128 @@ static int MakeTemp(int dir, char* name) {
   return -1;
 }
 
-// The folders are made as the setting is written, and what stops that is
-// named then.
+// The user's own setting's place: the folder of settings (XDG_CONFIG_HOME,
+// or ~/.config) and its salpo folder, where the file is written.
+struct OwnPlace {
+  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX];
+  bool homeKnown;
+  size_t required;       // the folders that must be there: the folder of settings' parent and up
+  SettingState missing;  // the fault when one of them is not
+};
+
+// 0, or the error number when no place can be named (where then stays empty).
+static int NameOwnPlace(OwnPlace& p) {
+  p.homeKnown = HomeFolder(p.home, sizeof p.home);
+  p.missing = kSettingNoConfigFolder;
+  if (!ConfigHome(p.base, sizeof p.base)) {
+    if (!p.homeKnown) return MapErrno(ENOENT);
+    if (!Join(p.base, sizeof p.base, p.home, ".config")) return MapErrno(ENAMETOOLONG);
+    p.missing = kSettingHomeMissing;
+  }
+  p.required = static_cast<size_t>(strrchr(p.base, '/') - p.base);
+  if (!Join(p.folder, sizeof p.folder, p.base, "salpo") || !Join(p.path, sizeof p.path, p.folder, "salasana"))
+    return MapErrno(ENAMETOOLONG);
+  return 0;
+}
+
+// The way to the salpo folder is walked and judged as SALPO walks it to
+// read the setting, before anything is made or written: a link another
+// user left on it, or a folder he may write, is found before it could lead
+// the writing elsewhere. A folder missing past the required part stops the
+// walk (kSettingAbsent); with make set it is made (0700) in the folder
+// walked to, and the walk goes on. The salpo folder, when it is the user's
+// own and open to others, is closed to them (with make set; *tightened)
+// rather than judged. *dir: the salpo folder opened, or -1.
+static SettingState WalkOwnPlace(const OwnPlace& p, bool make, bool* tightened, Str255& where,
+                                 int* dir) {
+  *dir = -1;
+  Walk w = {p.homeKnown ? p.home : nullptr, p.required, p.missing, 0, &where};
+  int base = -1;
+  SettingState s = WalkWay(w, -1, "", p.base, true, nullptr, false, &base);
+  if (s == kSettingAbsent && make) {
+    // Only the folder of settings itself is missing: made in its parent.
+    char parent[PATH_MAX];
+    memcpy(parent, p.base, p.required);
+    parent[p.required] = 0;
+    int up = -1;
+    w.links = 0;
+    s = WalkWay(w, -1, "", p.required > 0 ? parent : "/", true, nullptr, false, &up);
+    if (s != kSettingOpen) return s;
+    const bool made = mkdirat(up, p.base + p.required + 1, 0700) == 0 || errno == EEXIST;
+    close(up);
+    if (!made) {
+      Name(p.base, where);
+      return kSettingUnreadable;
+    }
+    w.links = 0;
+    s = WalkWay(w, -1, "", p.base, true, nullptr, false, &base);
+  }
+  if (s != kSettingOpen) return s;
+  struct stat st;
+  bool own = false;  // the user's own folder, to be closed to others
+  if (fstatat(base, "salpo", &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) s = kSettingUnreadable;
+    else if (!make) s = kSettingAbsent;
+    else if (mkdirat(base, "salpo", 0700) != 0 && errno != EEXIST) s = kSettingUnreadable;
+  } else if (S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    own = true;
+    if (make) {
+      if (fchmodat(base, "salpo", st.st_mode & 07755, 0) != 0) s = kSettingUnreadable;
+      else *tightened = true;
+    }
+  }
+  if (s == kSettingOpen && !(own && !make)) {
+    w.links = 0;
+    s = WalkWay(w, base, p.base, "salpo", true, nullptr, false, dir);
+    // Nobody else may make or turn names where the file is written, not
+    // even in a sticky folder, which SALPO would read from.
+    if (s == kSettingOpen && SharedFolder(*dir, p.folder) != 0) s = kSettingFolderWritable;
+  }
+  if (s != kSettingOpen && s != kSettingAbsent && where.len == 0) Name(p.folder, where);
+  if (s != kSettingOpen && *dir >= 0) {
+    close(*dir);
+    *dir = -1;
+  }
+  close(base);
+  return s;
+}
+
+// The place is judged before the password is asked, as it stands; what is
+// missing of it is made as the setting is written.
 SettingState SysSettingPlace(Str255& where) {
   StrClear(where);
-  return kSettingOpen;
+  OwnPlace p;
+  if (NameOwnPlace(p) != 0) return kSettingOpen;  // said when the setting is written
+  int dir = -1;
+  const SettingState s = WalkOwnPlace(p, false, nullptr, where, &dir);
+  if (dir >= 0) close(dir);
+  if (s == kSettingAbsent) StrClear(where);
+  return s == kSettingAbsent ? kSettingOpen : s;
 }
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
-  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX];
   StrClear(where);
   *tightened = false;
-  if (!ConfigHome(base, sizeof base)) {
-    if (!HomeFolder(home, sizeof home)) return MapErrno(ENOENT);
-    if (!Join(base, sizeof base, home, ".config")) return MapErrno(ENAMETOOLONG);
-  }
-  if (!Join(folder, sizeof folder, base, "salpo") || !Join(path, sizeof path, folder, "salasana"))
-    return MapErrno(ENAMETOOLONG);
-  Name(path, where);
-  // The folder above is made when missing but otherwise left to the user:
-  // other programs share it, and SALPO names it if it cannot be trusted.
-  int err = MakeFolder(base, nullptr);
-  if (err == 0) err = MakeFolder(folder, tightened);
+  OwnPlace p;
+  int err = NameOwnPlace(p);
   if (err != 0) return err;
-  // Everything below is done in the folder opened, never by its name again.
-  int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return MapErrno(errno);
-  // Nobody else may make or turn names where the file is written.
-  err = SharedFolder(dir, folder);
-  if (err != 0) {
-    close(dir);
-    return err;
+  Name(p.path, where);
+  // The way is judged again as it is made: it may have changed since the
+  // place was judged, while the password was asked.
+  Str255 at;
+  StrClear(at);
+  int dir = -1;
+  const SettingState s = WalkOwnPlace(p, true, tightened, at, &dir);
+  switch (s) {
+    case kSettingOpen: break;
+    case kSettingForeignLink: case kSettingFolderNotOwned: case kSettingLinkNowhere:
+      return kErrForeignLink;
+    case kSettingFolderWritable: case kSettingFolderGroupWritable: case kSettingAclWritable:
+      return kErrSharedFolder;
+    case kSettingAbsent: case kSettingNoConfigFolder: case kSettingHomeMissing:
+      return MapErrno(ENOENT);
+    default:
+      return kErrGeneral;
   }
   const char* file = "salasana";
   // A setting that is a link (as dotfile managers keep them) stays one: the
@@ -525,7 +602,7 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   char* slash = nullptr;
   if (fstatat(dir, file, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
     if (st.st_uid != getuid()) err = kErrForeignLink;
-    else if (realpath(path, real) == nullptr) slash = nullptr;  // leads nowhere: replaced itself
+    else if (realpath(p.path, real) == nullptr) slash = nullptr;  // leads nowhere: replaced itself
     else if ((slash = strrchr(real, '/')) == nullptr) err = kErrGeneral;
     if (err != 0) {
       close(dir);
