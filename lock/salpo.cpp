@@ -136,6 +136,12 @@ static const char kDisplayBusy[] =
 static const char kWayland[] =
     "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
     "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
+static const char kOneWindow[] =
+    "SALPO: tmuxin tai screenin yhden ikkunan lukko ei est\x84isi avaamasta uutta ikkunaa, "
+    "joten mit\x84\x84n ei lukittu.";
+static const char kOneWindowHelp[] =
+    "Lukitse koko istunto: tmuxissa tmux set -g lock-command salpo ja tmux lock-client, "
+    "screeniss\x84 LOCKPRG=salpo screen ja Ctrl-A x.";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kEmptyWord[] =
@@ -204,6 +210,10 @@ void Salpo() {
   // still gets its keys, or one that no program can hold, is refused.
   if (take == kConsoleDisplayBusy) Fail(kExitNotHeld, kDisplayBusy);
   if (take == kConsoleWayland) Fail(kExitNotHeld, kWayland);
+  if (take == kConsoleOneWindow) {
+    Say(2, kOneWindow);
+    Fail(kExitNotHeld, kOneWindowHelp);
+  }
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {

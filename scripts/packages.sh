@@ -5,7 +5,7 @@
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
   libxkbcommon-dev libxkbcommon-x11-dev"
 packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales
+  tmux screen strace less libvterm-dev libcrypt-dev cups cups-client locales
   build-essential debhelper devscripts lintian diffoscope-minimal file acl
   libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev"
 packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"

@@ -230,6 +230,7 @@ ConsoleTake BreakKeyOff() {
   const DisplayHold display = HoldDisplay(Tty);
   if (display == kHoldBusy) return Decline(kConsoleDisplayBusy);
   if (display == kHoldWayland) return Decline(kConsoleWayland);
+  if (display == kHoldOneWindow) return Decline(kConsoleOneWindow);
   const ConsoleTake alone = display == kHoldTaken ? kConsoleTaken : kNoConsole;
   // A display held without the terminal is locked all the same: no stray
   // signal may end that lock either.

@@ -11,6 +11,7 @@ enum DisplayHold : uint8_t {
   kHoldTaken,    // the keyboard and the pointer grabbed, the screen covered
   kHoldBusy,     // a display to lock whose keyboard or pointer could not be had
   kHoldWayland,  // a Wayland desktop, which no client can hold
+  kHoldOneWindow,  // no display, and the terminal one window of tmux or screen, whose keys open others
 };
 
 // Locks the program's display where one is to be locked: a local X

@@ -284,19 +284,26 @@ static void Cover() {
   Dirty = true;
 }
 
+// Without a display to hold, the terminal alone is locked, unless it is one
+// window of a terminal multiplexer: tmux ($TMUX) or screen ($STY), whose
+// prefix key opens another window with a shell past any lock in one. Their
+// own lock holds the whole client, and runs this program in the client's
+// terminal, outside the session, where neither variable is set.
+static DisplayHold NoDisplay() { return Set("TMUX") || Set("STY") ? kHoldOneWindow : kHoldNone; }
+
 DisplayHold HoldDisplay(int tty) {
   // A text console is locked as a console, whatever the environment says.
   if (tty >= 0 && IsTextConsole(tty)) return kHoldNone;
   if (Set("WAYLAND_DISPLAY")) return kHoldWayland;
   const char* name = getenv("DISPLAY");
-  if (!IsLocalDisplay(name)) return kHoldNone;
+  if (!IsLocalDisplay(name)) return NoDisplay();
   int number = 0;
   X = xcb_connect(name, &number);
   // No server there: the terminal is where the user is.
   if (xcb_connection_has_error(X)) {
     xcb_disconnect(X);
     X = nullptr;
-    return kHoldNone;
+    return NoDisplay();
   }
   auto it = xcb_setup_roots_iterator(xcb_get_setup(X));
   for (; it.rem > 0 && number > 0; number--) xcb_screen_next(&it);

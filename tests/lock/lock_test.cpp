@@ -162,6 +162,10 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
       {kConsoleWayland, kExitNotHeld,
        "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei "
        "lukittu; lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L)."},
+      {kConsoleOneWindow, kExitNotHeld,
+       "SALPO: tmuxin tai screenin yhden ikkunan lukko ei est\x84isi avaamasta uutta ikkunaa, joten "
+       "mit\x84\x84n ei lukittu. Lukitse koko istunto: tmuxissa tmux set -g lock-command salpo ja "
+       "tmux lock-client, screeniss\x84 LOCKPRG=salpo screen ja Ctrl-A x."},
   };
   for (const auto& c : kConsoles) {
     SetUp();

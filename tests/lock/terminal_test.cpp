@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -555,6 +556,86 @@ TEST_F(SalpoTest, ALockStartedBehindTheShellLeavesNoScreen) {
     for (const char* raw : {" -icrnl", " -opost", " -isig"})
       EXPECT_EQ(settings.find(raw), std::string::npos) << command << ": raw settings left\n" << settings;
     kill(t.pid, SIGKILL);
+  }
+}
+
+// What a command prints, run by the shell.
+static std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// In one window of tmux or screen, the session's prefix key would open a
+// new window with a shell past the lock: SALPO locks nothing there and
+// says how to lock the whole client. As the session's own lock program,
+// run in the client's terminal, it locks the client: the prefix key and c
+// are only keys of an attempt, and no window is opened.
+TEST_F(SalpoTest, InTmuxOrScreenTheWholeClientIsLockedOrNothing) {
+  const std::string tag = std::to_string(getpid());
+  const fs::path screens = dir / "screens";
+  fs::create_directories(screens);
+  chmod(screens.c_str(), 0700);
+  struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string prefix;  // the session's prefix key
+    std::string lockAll, windows, quit;  // commands from outside the session
+    std::string password;  // the lock program's, typed to open
+  } const kCases[] = {
+      {"/usr/bin/tmux", {"-L", "salpo" + tag, "-f", "/dev/null", "new-session", "/bin/sh"}, "\x02",
+       "tmux -L salpo" + tag + " set -g lock-command '" + std::string(SALPO) + " abc' \\; lock-client",
+       "tmux -L salpo" + tag + " list-windows", "tmux -L salpo" + tag + " kill-server", "abc"},
+      {"/usr/bin/screen", {"-S", "salpo" + tag, "-c", "/dev/null", "/bin/sh"}, "\x01",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -X lockscreen",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -Q windows",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -X quit", "wodfen3"},
+  };
+  for (const auto& c : kCases) {
+    if (access(c.program, X_OK) != 0) {
+      ADD_FAILURE() << "needs " << c.program << " (scripts/packages.sh lists it)";
+      continue;
+    }
+    std::vector<std::string> env = Env();
+    env.push_back("SCREENDIR=" + screens.string());
+    env.push_back("LOCKPRG=" + std::string(SALPO));
+    env.push_back("PATH=/usr/bin:/bin");
+    Terminal t;
+    t.Start(Program(c.args, env, c.program));
+    // The shell's first prompt, whatever the session makes of PS1.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Cursor().first > 1; })) << c.program << "\n" << t.output;
+    t.Type(std::string(SALPO) + " abc; echo KOODI$?\r");
+    ASSERT_TRUE(t.Shows("KOODI5")) << c.program << ": locked one window\n" << t.output;
+    std::string rows;
+    for (int r = 1; r <= 25; r++) rows += t.Row(r) + "\n";
+    EXPECT_EQ(rows.find("╔═══"), std::string::npos) << c.program << "\n" << rows;
+    EXPECT_NE(Unwrapped(rows).find("SALPO: tmuxin tai screenin yhden ikkunan lukko ei estäisi"), std::string::npos)
+        << c.program << "\n" << rows;
+    EXPECT_NE(rows.find("Lukitse koko istunto: tmuxissa"), std::string::npos) << c.program << "\n" << rows;
+
+    ASSERT_EQ(system((c.lockAll + " >/dev/null 2>&1").c_str()), 0) << c.lockAll;
+    const auto locked = [&] {
+      return t.Row(1).rfind("╔═══", 0) == 0 && t.Row(21) == Cut(kScreen[20], 80);
+    };
+    ASSERT_TRUE(t.WaitUntil(locked)) << c.program << ": the client not locked\n" << t.output;
+    t.Type(c.prefix + "c");
+    t.Type("\r");
+    t.Pump(300);
+    EXPECT_TRUE(locked()) << c.program;
+    t.Type(c.password + "\r");
+    // The session drawn again over the lock screen.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("╔═══", 0) != 0; })) << c.program << ": still locked";
+    const std::string windows = Output(c.windows);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n') + (c.prefix == "\x01" ? 1 : 0), 1)
+        << c.program << ": windows opened behind the lock\n" << windows;
+    if (c.prefix == "\x01") {
+      EXPECT_EQ(windows.find("1 "), std::string::npos) << windows;
+    }
+    (void)!system((c.quit + " >/dev/null 2>&1").c_str());
   }
 }
 
