@@ -559,6 +559,27 @@ TEST_F(SalpoTest, ALockStartedBehindTheShellLeavesNoScreen) {
   }
 }
 
+// A later command of a foreground pipeline, whose first command has ended
+// at once, is no background job: the shell waits for it, and it locks the
+// terminal it reads the keys from until the password.
+TEST_F(SalpoTest, APipelineInTheForegroundLocks) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+  for (const char* first : {"true", "echo sana", "sleep 0.2"}) {
+    Terminal t;
+    std::vector<std::string> env = Env();
+    env.push_back("PS1=kehote$ ");
+    t.Start(Program({"--norc", "--noprofile", "-i"}, env, "/bin/bash"));
+    ASSERT_TRUE(t.Shows("kehote$ ")) << t.output;
+    t.Type(std::string(first) + " | " + SALPO + " abc; echo KOODI$?\r");
+    ASSERT_TRUE(t.Drawn(1)) << first << "\n" << t.output;
+    t.Type("abd\r");
+    ASSERT_TRUE(t.Drawn(2)) << first;
+    t.Type("abc\r");
+    ASSERT_TRUE(t.Shows("KOODI0")) << first << "\n" << t.output;
+    kill(t.pid, SIGKILL);
+  }
+}
+
 // What a command prints, run by the shell.
 static std::string Output(const std::string& command) {
   std::string out;
