@@ -202,7 +202,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   for (const char* tail : {"", "   ", " abc "}) {
     SetUp();
     Fake.wholeTail = true;
-    EXPECT_EQ(Run({tail}, tail[1] == 'a' ? "abc\r" : "wodfen3\r"), kExitUnlocked) << '"' << tail << '"';
+    EXPECT_EQ(Run({tail}, std::string(tail) == " abc " ? "abc\r" : "wodfen3\r"), kExitUnlocked) << '"' << tail << '"';
   }
 
   SetUp();
