@@ -643,10 +643,11 @@ TEST_F(SalpoTest, InTmuxOrScreenTheWholeClientIsLockedOrNothing) {
       return t.Row(1).rfind("╔═══", 0) == 0 && t.Row(21) == Cut(kScreen[20], 80);
     };
     ASSERT_TRUE(t.WaitUntil(locked)) << c.program << ": the client not locked\n" << t.output;
-    t.Type(c.prefix + "c");
-    t.Type("\r");
-    t.Pump(300);
-    EXPECT_TRUE(locked()) << c.program;
+    // A wrong attempt: drawn anew once judged (what comes while the
+    // setting's hash is worked out is dropped), the keys gone nowhere else.
+    const int drawn = t.Clears();
+    t.Type(c.prefix + "c\r");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Clears() > drawn && locked(); })) << c.program;
     t.Type(c.password + "\r");
     // The session drawn again over the lock screen.
     ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("╔═══", 0) != 0; })) << c.program << ": still locked";
