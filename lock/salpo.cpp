@@ -136,8 +136,16 @@ static const char kDisplayBusy[] =
 static const char kWayland[] =
     "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
     "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
+static const char kOneWindow[] =
+    "SALPO: tmuxin tai screenin yhden ikkunan lukko ei est\x84isi avaamasta uutta ikkunaa, "
+    "joten mit\x84\x84n ei lukittu.";
+static const char kOneWindowHelp[] =
+    "Lukitse koko istunto: tmuxissa tmux set -g lock-command salpo ja tmux lock-client, "
+    "screeniss\x84 LOCKPRG=salpo screen ja Ctrl-A x.";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
+static const char kEmptyWord[] =
+    "SALPO: komentorivill\x84 on tyhj\x84 salasana, joten mit\x84\x84n ei lukittu.";
 static const char kBadWord[] =
     "SALPO: salasanassa on merkki, jota koodisivulla 437 ei ole, joten mit\x84\x84n ei lukittu.";
 static const char kWordShown[] =
@@ -146,7 +154,7 @@ static const char kWordShown[] =
 static const char kWordShownHelp[] = "Aseta salasana ohjelmalla ";  // the companion's name follows
 static const char kWordShownHelpEnd[] = " ja k\x84ynnist\x84 SALPO ilman sanaa.";
 static const char kNoSetting[] =
-    "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
+    "SALPO: salasanan asetus ei kelpaa eik\x84 salasanaa annettu, joten mit\x84\x84n ei lukittu.";
 static const char kNoSettingHelp[] =  // the companion's name and "." follow
     "Anna salasana komentorivill\x84 tai aseta oma ohjelmalla ";
 
@@ -177,10 +185,14 @@ void Salpo() {
   const int words = WordCount();
   FromSetting = words == 0;
   const bool exact = words != 1 || Word(1, Given, kPasswordCapacity);
+  const bool empty = EmptyWordGiven();
   const bool hidden = HideCommandLine();
   // A quoted password with a blank is two words to the lock: taking the
   // setting instead would lock with a password other than the one given.
   if (words > 1) Fail(kExitBadWord, kTwoWords);
+  // An empty word is what "$SANA" gives with the variable unset: taking
+  // the setting then would lock with a password the user never chose.
+  if (empty) Fail(kExitBadWord, kEmptyWord);
   // A character that code page 437 lacks could only be matched by what
   // stands in for it, never by the key itself, so such a word locks nothing.
   if (!exact) Fail(kExitBadWord, kBadWord);
@@ -210,6 +222,10 @@ void Salpo() {
   // still gets its keys, or one that no program can hold, is refused.
   if (take == kConsoleDisplayBusy) Fail(kExitNotHeld, kDisplayBusy);
   if (take == kConsoleWayland) Fail(kExitNotHeld, kWayland);
+  if (take == kConsoleOneWindow) {
+    Say(2, kOneWindow);
+    Fail(kExitNotHeld, kOneWindowHelp);
+  }
   if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
 
   for (;;) {

@@ -59,7 +59,8 @@ const SettingTexts kSalpoSettingTexts = {
         "SALPO: asetuksen polulla on toisen k\x84ytt\x84j\x84n linkki kansiossa, "
         "johon kaikki voivat kirjoittaa: ",
         "SALPO: asetuskansiossa ei ole asetustiedostoa: ",
-        "SALPO: asetuksen kansioon ei voi kirjoittaa: ",
+        "SALPO: asetuksen kansioon ei voi kirjoittaa: ",  // kSettingFolderReadOnly
+        "SALPO: kotihakemistoa ei ole, joten omaa asetusta ei voi lukea: ",  // kSettingHomeMissing
     },
     {
         nullptr,  // kSettingOpen
@@ -86,6 +87,8 @@ const SettingTexts kSalpoSettingTexts = {
         kMendAcl,  // kSettingAclWritable
         kMendRemove,  // kSettingForeignLink
         kMendRemove,  // kSettingFolderEmpty
+        nullptr,  // kSettingFolderReadOnly
+        nullptr,  // kSettingHomeMissing
     },
     kMendOther,
     " ei l\x94ydy, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home

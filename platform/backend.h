@@ -52,6 +52,8 @@ int64_t SysAvailableMemory();
 // The command line and the standard handles.
 // Piece k (from 0) of the command tail in the system's own bytes: its length, *bytes at it; -1 past the last (the pieces join with a blank).
 int CommandTailPiece(int k, const uint8_t** bytes);
+// True where each piece is one argument that the system handed over apart (so a piece without a word was given empty on purpose); false where the whole tail is one piece as it was typed.
+bool SysPiecesAreArguments();
 // 0 and the handle's kind (HandleKind) in *kind, or the error number.
 int SysHandleKind(int handle, uint8_t* kind);
 // Hands all n bytes to the handle: 0, or the error number of the failure.

@@ -60,5 +60,6 @@ enum SettingState : uint8_t {
   kSettingForeignLink,    // another user's link in a sticky folder open to all
   kSettingFolderEmpty,    // the setting's own folder is there, without the file
   kSettingFolderReadOnly, // the folder the user's own setting goes to cannot be written
+  kSettingHomeMissing,    // the home folder that the user's own setting lies in is not there
   kSettingStates  // not a state: their count
 };

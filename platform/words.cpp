@@ -44,3 +44,11 @@ bool Word(int i, Str255& out, int most) {
   }
   return true;
 }
+
+bool EmptyWordGiven() {
+  if (!SysPiecesAreArguments()) return false;
+  const uint8_t* piece = nullptr;
+  for (int k = 0, n; (n = CommandTailPiece(k, &piece)) >= 0; k++)
+    if (CountWordsIn(piece, n) == 0) return true;
+  return false;
+}

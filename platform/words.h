@@ -12,6 +12,11 @@ int WordCount();
 // "?", and so never names the word. Characters past the cut are not judged.
 bool Word(int i, Str255& out, int most = 255);
 
+// True when the system handed over an argument that holds no word, as a
+// quoted variable that is unset or blank gives; never where the tail is one
+// piece as typed, whose blanks make no argument.
+bool EmptyWordGiven();
+
 // The splitter itself, over one piece of a command tail.
 int CountWordsIn(const uint8_t* tail, int n);
 // Finds word k (from 1) of the piece; false when it has fewer words.

@@ -5,7 +5,7 @@
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
   libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev libwayland-dev wayland-protocols"
 packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client cups-filters poppler-utils python3 locales
+  tmux screen strace less libvterm-dev libcrypt-dev cups cups-client cups-filters poppler-utils python3 locales
   build-essential debhelper devscripts lintian diffoscope-minimal file acl man-db
   libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev
   zlib1g-dev libwayland-dev wayland-protocols"

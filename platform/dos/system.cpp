@@ -93,6 +93,8 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
   return TailLength;
 }
 
+bool SysPiecesAreArguments() { return false; }
+
 struct SavedVector {
   uint8_t number;
   uint16_t offset, segment;

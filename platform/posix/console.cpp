@@ -215,6 +215,20 @@ static bool LeaderLives() {
   return !ProcessEnded(leader);
 }
 
+// True while the shell that gave the program's job the terminal waits for
+// the program: the job's first process lives, or the program's parent is
+// that shell itself, a process group leader of the session outside the job,
+// as when the program is a later command of a pipeline ("true | salpo abc")
+// whose first command has ended. Such a shell waits for each command of
+// the job, and its own end comes as SIGHUP (SignalAtParentEnd). A parent
+// taken over at a first parent's end (init, a subreaper) is of another
+// session, or of none.
+static bool JobWaited() {
+  if (LeaderLives()) return true;
+  const pid_t parent = getppid();
+  return parent > 1 && parent != getpgrp() && getpgid(parent) == parent && getsid(parent) == getsid(0);
+}
+
 static ConsoleTake Decline(ConsoleTake why) {
   close(Tty);
   Tty = -1;
@@ -231,6 +245,7 @@ ConsoleTake BreakKeyOff() {
   const DisplayHold display = HoldDisplay(Tty);
   if (display == kHoldBusy) return Decline(kConsoleDisplayBusy);
   if (display == kHoldWayland) return Decline(kConsoleWayland);
+  if (display == kHoldOneWindow) return Decline(kConsoleOneWindow);
   const ConsoleTake alone = display == kHoldTaken ? kConsoleTaken : kNoConsole;
   // A display held without the terminal is locked all the same: no stray
   // signal may end that lock either.
@@ -242,14 +257,15 @@ ConsoleTake BreakKeyOff() {
   // an asynchronous command of a shell without job control ("salpo abc &"
   // in a script, "(salpo abc &)"), known at its start by Ctrl-\ and Ctrl-C
   // ignored with standard input from /dev/null, and in a job whose first
-  // process has ended: the shell takes the terminal back as the job ends,
-  // and the raw settings with it as its own. Once drawn, the parent's end
+  // process has ended, unless the shell that waits for the job is the
+  // program's parent (JobWaited): the shell takes the terminal back as the
+  // job ends, and the raw settings with it as its own. Once drawn, the parent's end
   // and a lost foreground (TakeBack) end the lock. A display held all the
   // same stays locked, the terminal left alone.
   const pid_t parent = getppid();
   const ConsoleTake background = display == kHoldTaken ? alone : kConsoleInBackground;
   if (asynchronous) return Decline(background);
-  if (tcgetpgrp(Tty) != getpgrp() || !LeaderLives()) return Decline(background);
+  if (tcgetpgrp(Tty) != getpgrp() || !JobWaited()) return Decline(background);
   KeepSecret(Raw, sizeof Raw);
   KeepSecret(Keys, sizeof Keys);
   if (Saved.c_cc[VERASE] != _POSIX_VDISABLE) Erase = Saved.c_cc[VERASE];
@@ -273,7 +289,7 @@ ConsoleTake BreakKeyOff() {
   for (int sig : kCrashSignals) Take(sig, crash);
   // The parent's end comes as SIGHUP, before its shell is told of it.
   SignalAtParentEnd(SIGHUP);
-  if (getppid() != parent || !LeaderLives()) {
+  if (getppid() != parent || !JobWaited()) {
     Taken = 0;
     PutSignalsBack();
     return Decline(background);

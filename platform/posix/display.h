@@ -12,6 +12,7 @@ enum DisplayHold : uint8_t {
   kHoldBusy,     // a display to lock that could not be had: its keyboard or pointer
                  // held by another client, or its session by another lock
   kHoldWayland,  // a Wayland desktop whose compositor lets no client lock it
+  kHoldOneWindow,  // no display, and the terminal one window of tmux or screen, whose keys open others
 };
 
 // Locks the program's display where one is to be locked: a Wayland session

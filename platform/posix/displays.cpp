@@ -88,6 +88,13 @@ DisplayHold HoldDisplay(int tty) {
     return socket != nullptr ? TakeWayland(socket) : kHoldWayland;
   }
   if (x11 == kHoldTaken) Held = kX11;
+  // Without a display to hold, the terminal alone is locked, unless it is
+  // one window of a terminal multiplexer: tmux ($TMUX) or screen ($STY),
+  // whose prefix key opens another window with a shell past any lock in
+  // one. Their own lock holds the whole client, and runs this program in
+  // the client's terminal, outside the session, where neither variable is
+  // set.
+  if (x11 == kHoldNone && (Set("TMUX") || Set("STY"))) return kHoldOneWindow;
   return x11;
 }
 

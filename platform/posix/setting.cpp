@@ -2,6 +2,7 @@
 // hash, a salted yescrypt hash from crypt(3). The places, in order:
 //   $XDG_CONFIG_HOME/salpo/salasana, when XDG_CONFIG_HOME is absolute
 //   ~/.config/salpo/salasana (HOME, or the user database without it)
+//   the same in the user database's home, when HOME names another folder
 //   etc/salpo/salasana beside the program (a build tree ships it there)
 //   SALPO_SETTING_DIR/salasana, the system-wide one that installing puts
 // Anything at a place counts as being there, a dangling link included, and
@@ -70,14 +71,21 @@ static bool Folder(const char* text, char* out, size_t cap) {
   return true;
 }
 
-// HOME when it is absolute, else the user database's home folder.
-static bool HomeFolder(char* out, size_t cap) {
-  const char* home = getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const struct passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
+// The user database's home folder.
+static bool DatabaseHome(char* out, size_t cap) {
+  const struct passwd* pw = getpwuid(getuid());
+  const char* home = pw != nullptr ? pw->pw_dir : nullptr;
   return home != nullptr && home[0] == '/' && Folder(home, out, cap);
+}
+
+// HOME when it is absolute, else the user database's home folder; *fromEnv
+// tells which.
+static bool HomeFolder(char* out, size_t cap, bool* fromEnv = nullptr) {
+  const char* home = getenv("HOME");
+  const bool env = home != nullptr && home[0] == '/';
+  if (fromEnv != nullptr) *fromEnv = env;
+  if (!env) return DatabaseHome(out, cap);
+  return Folder(home, out, cap);
 }
 
 // XDG_CONFIG_HOME when it is absolute; a relative one does not count.
@@ -191,6 +199,7 @@ constexpr int kMostLinks = 40;
 struct Walk {
   const char* home;  // null when unknown
   size_t required;   // a folder missing within the first so many bytes of the path is a fault
+  SettingState missing;  // that fault
   int links;         // followed so far
   Str255* where;
 };
@@ -277,7 +286,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
         s = kSettingLinkNowhere;
         Name(link, *w.where);
       } else if (q <= w.required) {
-        s = kSettingNoConfigFolder;
+        s = w.missing;
         Name(name, *w.where);
       }
       break;
@@ -303,11 +312,12 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
 }
 
 // Opens the file at path (absolute) after judging its way; a folder that
-// ends within path[0..required) and is missing is a fault. The user's own
-// setting (personal) may be read by nobody else.
+// ends within path[0..required) and is missing is the fault missing. The
+// user's own setting (personal) may be read by nobody else.
 static SettingState OpenChecked(const char* path, size_t required, const char* home,
-                                bool personal, Str255& where) {
-  Walk w = {home, required, 0, &where};
+                                bool personal, Str255& where,
+                                SettingState missing = kSettingNoConfigFolder) {
+  Walk w = {home, required, missing, 0, &where};
   int f = -1;
   SettingState s = WalkWay(w, -1, "", path, true, nullptr, true, &f);
   if (s != kSettingOpen) return s;
@@ -340,9 +350,21 @@ static bool BesideProgram(char* out, size_t cap) {
   return k > 0 && static_cast<size_t>(k) < cap;
 }
 
+// The user's own setting in the home folder: ~/.config/salpo/salasana. The
+// home must be there: one not mounted yet (a network or an encrypted home)
+// may hold the user's setting, and a shipped one must not stand in for it.
+static SettingState OpenInHome(const char* home, const char* xdg, Str255& where) {
+  char config[PATH_MAX], path[PATH_MAX];
+  if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
+    return kSettingUnreadable;
+  if (xdg != nullptr && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
+  return OpenChecked(path, strlen(home), home, true, where, kSettingHomeMissing);
+}
+
 SettingState SysOpenSetting(int k, Str255& where) {
-  char home[PATH_MAX], xdg[PATH_MAX], path[PATH_MAX];
-  const bool homeKnown = HomeFolder(home, sizeof home);
+  char home[PATH_MAX], xdg[PATH_MAX], path[PATH_MAX], own[PATH_MAX];
+  bool fromEnv = false;
+  const bool homeKnown = HomeFolder(home, sizeof home, &fromEnv);
   const bool xdgSet = ConfigHome(xdg, sizeof xdg);
   const char* const h = homeKnown ? home : nullptr;
   StrClear(where);
@@ -351,18 +373,19 @@ SettingState SysOpenSetting(int k, Str255& where) {
       if (!xdgSet) return kSettingAbsent;
       if (!Join(path, sizeof path, xdg, kUserFile)) return kSettingUnreadable;
       return OpenChecked(path, strlen(xdg), h, true, where);
-    case 1: {
-      char config[PATH_MAX];
+    case 1:
       if (!homeKnown) return kSettingNoHome;
-      if (!Join(config, sizeof config, home, ".config") || !Join(path, sizeof path, config, kUserFile))
-        return kSettingUnreadable;
-      if (xdgSet && strcmp(xdg, config) == 0) return kSettingAbsent;  // looked at already
-      return OpenChecked(path, 0, h, true, where);
-    }
+      return OpenInHome(home, xdgSet ? xdg : nullptr, where);
     case 2:
+      // A HOME other than the user's own home (/tmp, /, a home not yet
+      // mounted under another name) may lack the setting that his own home
+      // holds: that one is looked at before any shipped one.
+      if (!fromEnv || !DatabaseHome(own, sizeof own) || strcmp(own, home) == 0) return kSettingAbsent;
+      return OpenInHome(own, xdgSet ? xdg : nullptr, where);
+    case 3:
       if (!BesideProgram(path, sizeof path)) return kSettingAbsent;
       return OpenChecked(path, 0, h, false, where);
-    case 3:
+    case 4:
       return OpenChecked(kSystemFile, 0, h, false, where);
     default:
       return kSettingPastLast;
@@ -383,20 +406,6 @@ int SysReadSetting(uint8_t* bytes, int n, int* got) {
 void SysCloseSetting() {
   if (File >= 0) close(File);
   File = -1;
-}
-
-// The folder made 0700, or kept; when tightened is given, one that is the
-// user's and open to others' writing is closed to them.
-static int MakeFolder(const char* path, bool* tightened) {
-  if (mkdir(path, 0700) != 0 && errno != EEXIST) return MapErrno(errno);
-  if (tightened == nullptr) return 0;
-  struct stat st;
-  if (lstat(path, &st) != 0) return MapErrno(errno);
-  if (S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    if (chmod(path, st.st_mode & 07755) != 0) return MapErrno(errno);
-    *tightened = true;
-  }
-  return 0;
 }
 
 // Whether another user could write in the opened folder: not the user's or
@@ -461,37 +470,128 @@ static int MakeTemp(int dir, char* name) {
   return -1;
 }
 
-// The folders are made as the setting is written, and what stops that is
-// named then.
+// The user's own setting's place: the folder of settings (XDG_CONFIG_HOME,
+// or ~/.config) and its salpo folder, where the file is written.
+struct OwnPlace {
+  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX];
+  bool homeKnown;
+  size_t required;       // the folders that must be there: the folder of settings' parent and up
+  SettingState missing;  // the fault when one of them is not
+};
+
+// 0, or the error number when no place can be named (where then stays empty).
+static int NameOwnPlace(OwnPlace& p) {
+  p.homeKnown = HomeFolder(p.home, sizeof p.home);
+  p.missing = kSettingNoConfigFolder;
+  if (!ConfigHome(p.base, sizeof p.base)) {
+    if (!p.homeKnown) return MapErrno(ENOENT);
+    if (!Join(p.base, sizeof p.base, p.home, ".config")) return MapErrno(ENAMETOOLONG);
+    p.missing = kSettingHomeMissing;
+  }
+  p.required = static_cast<size_t>(strrchr(p.base, '/') - p.base);
+  if (!Join(p.folder, sizeof p.folder, p.base, "salpo") || !Join(p.path, sizeof p.path, p.folder, "salasana"))
+    return MapErrno(ENAMETOOLONG);
+  return 0;
+}
+
+// The way to the salpo folder is walked and judged as SALPO walks it to
+// read the setting, before anything is made or written: a link another
+// user left on it, or a folder he may write, is found before it could lead
+// the writing elsewhere. A folder missing past the required part stops the
+// walk (kSettingAbsent); with make set it is made (0700) in the folder
+// walked to, and the walk goes on. The salpo folder, when it is the user's
+// own and open to others, is closed to them (with make set; *tightened)
+// rather than judged. *dir: the salpo folder opened, or -1.
+static SettingState WalkOwnPlace(const OwnPlace& p, bool make, bool* tightened, Str255& where,
+                                 int* dir) {
+  *dir = -1;
+  Walk w = {p.homeKnown ? p.home : nullptr, p.required, p.missing, 0, &where};
+  int base = -1;
+  SettingState s = WalkWay(w, -1, "", p.base, true, nullptr, false, &base);
+  if (s == kSettingAbsent && make) {
+    // Only the folder of settings itself is missing: made in its parent.
+    char parent[PATH_MAX];
+    memcpy(parent, p.base, p.required);
+    parent[p.required] = 0;
+    int up = -1;
+    w.links = 0;
+    s = WalkWay(w, -1, "", p.required > 0 ? parent : "/", true, nullptr, false, &up);
+    if (s != kSettingOpen) return s;
+    const bool made = mkdirat(up, p.base + p.required + 1, 0700) == 0 || errno == EEXIST;
+    close(up);
+    if (!made) {
+      Name(p.base, where);
+      return kSettingUnreadable;
+    }
+    w.links = 0;
+    s = WalkWay(w, -1, "", p.base, true, nullptr, false, &base);
+  }
+  if (s != kSettingOpen) return s;
+  struct stat st;
+  bool own = false;  // the user's own folder, to be closed to others
+  if (fstatat(base, "salpo", &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) s = kSettingUnreadable;
+    else if (!make) s = kSettingAbsent;
+    else if (mkdirat(base, "salpo", 0700) != 0 && errno != EEXIST) s = kSettingUnreadable;
+  } else if (S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    own = true;
+    if (make) {
+      if (fchmodat(base, "salpo", st.st_mode & 07755, 0) != 0) s = kSettingUnreadable;
+      else *tightened = true;
+    }
+  }
+  if (s == kSettingOpen && !(own && !make)) {
+    w.links = 0;
+    s = WalkWay(w, base, p.base, "salpo", true, nullptr, false, dir);
+    // Nobody else may make or turn names where the file is written, not
+    // even in a sticky folder, which SALPO would read from.
+    if (s == kSettingOpen && SharedFolder(*dir, p.folder) != 0) s = kSettingFolderWritable;
+  }
+  if (s != kSettingOpen && s != kSettingAbsent && where.len == 0) Name(p.folder, where);
+  if (s != kSettingOpen && *dir >= 0) {
+    close(*dir);
+    *dir = -1;
+  }
+  close(base);
+  return s;
+}
+
+// The place is judged before the password is asked, as it stands; what is
+// missing of it is made as the setting is written.
 SettingState SysSettingPlace(Str255& where) {
   StrClear(where);
-  return kSettingOpen;
+  OwnPlace p;
+  if (NameOwnPlace(p) != 0) return kSettingOpen;  // said when the setting is written
+  int dir = -1;
+  const SettingState s = WalkOwnPlace(p, false, nullptr, where, &dir);
+  if (dir >= 0) close(dir);
+  if (s == kSettingAbsent) StrClear(where);
+  return s == kSettingAbsent ? kSettingOpen : s;
 }
 
 int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened) {
-  char home[PATH_MAX], base[PATH_MAX], folder[PATH_MAX], path[PATH_MAX];
   StrClear(where);
   *tightened = false;
-  if (!ConfigHome(base, sizeof base)) {
-    if (!HomeFolder(home, sizeof home)) return MapErrno(ENOENT);
-    if (!Join(base, sizeof base, home, ".config")) return MapErrno(ENAMETOOLONG);
-  }
-  if (!Join(folder, sizeof folder, base, "salpo") || !Join(path, sizeof path, folder, "salasana"))
-    return MapErrno(ENAMETOOLONG);
-  Name(path, where);
-  // The folder above is made when missing but otherwise left to the user:
-  // other programs share it, and SALPO names it if it cannot be trusted.
-  int err = MakeFolder(base, nullptr);
-  if (err == 0) err = MakeFolder(folder, tightened);
+  OwnPlace p;
+  int err = NameOwnPlace(p);
   if (err != 0) return err;
-  // Everything below is done in the folder opened, never by its name again.
-  int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return MapErrno(errno);
-  // Nobody else may make or turn names where the file is written.
-  err = SharedFolder(dir, folder);
-  if (err != 0) {
-    close(dir);
-    return err;
+  Name(p.path, where);
+  // The way is judged again as it is made: it may have changed since the
+  // place was judged, while the password was asked.
+  Str255 at;
+  StrClear(at);
+  int dir = -1;
+  const SettingState s = WalkOwnPlace(p, true, tightened, at, &dir);
+  switch (s) {
+    case kSettingOpen: break;
+    case kSettingForeignLink: case kSettingFolderNotOwned: case kSettingLinkNowhere:
+      return kErrForeignLink;
+    case kSettingFolderWritable: case kSettingFolderGroupWritable: case kSettingAclWritable:
+      return kErrSharedFolder;
+    case kSettingAbsent: case kSettingNoConfigFolder: case kSettingHomeMissing:
+      return MapErrno(ENOENT);
+    default:
+      return kErrGeneral;
   }
   const char* file = "salasana";
   // A setting that is a link (as dotfile managers keep them) stays one: the
@@ -502,7 +602,7 @@ int SysReplaceSetting(const uint8_t* text, int n, Str255& where, bool* tightened
   char* slash = nullptr;
   if (fstatat(dir, file, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
     if (st.st_uid != getuid()) err = kErrForeignLink;
-    else if (realpath(path, real) == nullptr) slash = nullptr;  // leads nowhere: replaced itself
+    else if (realpath(p.path, real) == nullptr) slash = nullptr;  // leads nowhere: replaced itself
     else if ((slash = strrchr(real, '/')) == nullptr) err = kErrGeneral;
     if (err != 0) {
       close(dir);

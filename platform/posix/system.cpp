@@ -158,6 +158,9 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
   return static_cast<int>(strlen(ProgramArgs[k + 1]));
 }
 
+// Each piece is one of argv's words, as the shell handed them over.
+bool SysPiecesAreArguments() { return true; }
+
 void SysMessage(int handle, const uint8_t* line, int n) {
   // In the locale's character set with a plain line feed, whatever the
   // handle is: a log or a mail shows it as a terminal would.

@@ -307,6 +307,9 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
   return PieceStart[k + 1] - PieceStart[k];
 }
 
+// Each piece is one argument of the command line, its quotes taken away.
+bool SysPiecesAreArguments() { return true; }
+
 void SysMessage(int handle, const uint8_t* line, int n) {
   const HANDLE h = Std(handle);
   wchar_t wide[kMessageMost + 1];

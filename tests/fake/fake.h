@@ -23,6 +23,7 @@ struct FakeSystem {
   int envSteps;                          // entries the walks over them have taken
   bool envNamesIgnoreCase;               // names found whatever their case
   std::vector<std::string> args;         // the command line's arguments
+  bool wholeTail = false;                // args[0] is the whole tail as typed, as DOS hands it
 
   // A drive-letter file system for the path functions: the current drive
   // (1 = A), each drive's current directory without drive and leading "\",

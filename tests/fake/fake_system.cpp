@@ -73,6 +73,8 @@ int CommandTailPiece(int k, const uint8_t** bytes) {
   return static_cast<int>(Fake.args[static_cast<size_t>(k)].size());
 }
 
+bool SysPiecesAreArguments() { return !Fake.wholeTail; }
+
 std::string SaidJoined() {
   std::string joined;
   for (const auto& m : Fake.messages) {

@@ -162,6 +162,10 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
       {kConsoleWayland, kExitNotHeld,
        "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei "
        "lukittu; lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L)."},
+      {kConsoleOneWindow, kExitNotHeld,
+       "SALPO: tmuxin tai screenin yhden ikkunan lukko ei est\x84isi avaamasta uutta ikkunaa, joten "
+       "mit\x84\x84n ei lukittu. Lukitse koko istunto: tmuxissa tmux set -g lock-command salpo ja "
+       "tmux lock-client, screeniss\x84 LOCKPRG=salpo screen ja Ctrl-A x."},
   };
   for (const auto& c : kConsoles) {
     SetUp();
@@ -174,15 +178,31 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   }
 
   // A quoted password with a blank, or any two words, locks nothing rather
-  // than take the setting, whose password may be the shipped one.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"oma sana"}, {"abc", "def"}, {"a", "b", "c"}}) {
+  // than take the setting, whose password may be the shipped one; nor does
+  // an argument without a word, as "$SANA" gives with the variable unset.
+  const std::string twoWords = "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
+  const std::string empty =
+      "SALPO: komentorivill\x84 on tyhj\x84 salasana, joten mit\x84\x84n ei lukittu.";
+  const struct {
+    std::vector<std::string> args;
+    const std::string& line;
+  } kWords[] = {
+      {{"oma sana"}, twoWords}, {{"abc", "def"}, twoWords}, {{"a", "b", "c"}, twoWords},
+      {{""}, empty},            {{" \t"}, empty},           {{"", "abc"}, empty},
+      {{"abc", ""}, empty},
+  };
+  for (const auto& c : kWords) {
     SetUp();
-    EXPECT_EQ(Run(args, "wodfen3\r"), kExitBadWord) << args[0];
-    EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"}) << args[0];
+    EXPECT_EQ(Run(c.args, "wodfen3\r"), kExitBadWord) << c.args[0];
+    EXPECT_EQ(FakeConsole.calls, std::vector<std::string>{"HideCommandLine"}) << c.args[0];
     ASSERT_EQ(Fake.messages.size(), 1u);
-    EXPECT_EQ(Fake.messages[0].second,
-              "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.");
+    EXPECT_EQ(Fake.messages[0].second, c.line);
+  }
+  // Where the tail comes whole as typed, its blanks make no empty word.
+  for (const char* tail : {"", "   ", " abc "}) {
+    SetUp();
+    Fake.wholeTail = true;
+    EXPECT_EQ(Run({tail}, std::string(tail) == " abc " ? "abc\r" : "wodfen3\r"), kExitUnlocked) << '"' << tail << '"';
   }
 
   SetUp();
@@ -190,7 +210,7 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
   EXPECT_EQ(Run({}, "wodfen3\r"), kExitNoSetting);
   EXPECT_EQ(FakeConsole.calls, (std::vector<std::string>{"HideCommandLine", "LoadPasswordSetting"}));
   EXPECT_EQ(SaidJoined(),
-            "SALPO: salasanan asetusta ei voi lukea eik\x84 salasanaa annettu, joten mit\x84\x84n ei "
+            "SALPO: salasanan asetus ei kelpaa eik\x84 salasanaa annettu, joten mit\x84\x84n ei "
             "lukittu. SALPO: asetustiedosto kuuluu toiselle k\x84ytt\x84j\x84lle: oma Anna salasana "
             "komentorivill\x84 tai aseta oma ohjelmalla asettaja.");
 

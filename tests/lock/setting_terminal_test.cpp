@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kPrompt[] = "Ole hyvä ja anna salasana :";
-const char kNoSetting[] = "SALPO: salasanan asetusta ei voi lukea";
+const char kNoSetting[] = "SALPO: salasanan asetus ei kelpaa";
 const gid_t kUsers = 100;  // Debian's shared group "users", not the test user's own
 
 // A yescrypt hash of the normalised password.
@@ -323,12 +323,23 @@ TEST_F(SettingTest, TheUsersOwnPlace) {
   });
 }
 
-// SALPO-ASETUS answering its two questions; what it said.
+const char kNotAsked[] = "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
+
+// SALPO-ASETUS answering its two questions, or refusing before it asks;
+// what it said.
 std::string SetPassword(const std::vector<std::string>& env, const std::string& password,
                         int* code, int uid = -1) {
   Pty r;
   r.Start(SALPO_ASETUS, env, uid);
-  if (!r.Shows("Uusi salasana SALPOlle: ")) return r.output;
+  if (!r.WaitUntil([&] {
+        return r.output.find("Uusi salasana SALPOlle: ") != std::string::npos ||
+               r.output.find(kNotAsked) != std::string::npos;
+      }))
+    return r.output;
+  if (r.output.find(kNotAsked) != std::string::npos) {
+    *code = r.Ended() ? r.ExitCode() : -1;
+    return Unwrapped(r.output);
+  }
   r.Type(password + "\r");
   if (!r.Shows("Sama salasana uudelleen: ")) return r.output;
   r.Type(password + "\r");
@@ -427,23 +438,25 @@ TEST_F(SettingTest, CompanionClearsItsLeftoversAndSaysWhyItCannotSave) {
   chmod(folder.c_str(), 0700);
 }
 
-// What the companion wrote but SALPO would refuse is no success: it says
-// why and how to mend it, and ends with a code of its own.
-TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
+// The way to the setting is judged as SALPO judges it before anything is
+// asked or written: what SALPO would refuse there is named, and nothing is
+// written.
+TEST_F(SettingTest, CompanionJudgesTheWayAsSalpoWould) {
   const fs::path config = home / ".config";
   const struct {
     const char* why;
     std::function<void()> make;
-    std::string fault, mend;
+    int code;  // 5: refused before asking, nothing written
+    std::vector<std::string> said;
     bool sharedGroup = false;  // gives the home to the group users
   } kCases[] = {
-      {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); },
-       "muut voivat kirjoittaa asetuksen polulla olevaan kansioon: " + config.string(),
-       "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w " + config.string()},
+      {"~/.config 0777", [&] { fs::create_directories(config); chmod(config.c_str(), 0777); }, 5,
+       {kNotAsked, "muut voivat kirjoittaa asetuksen polulla olevaan kansioon: " + config.string()}},
       {"the home 0775, a shared group",
-       [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); },
-       "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + home.string(),
-       "chmod go-w " + home.string(), true},
+       [&] { chmod(home.c_str(), 0775); ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(-1), kUsers), 0); }, 5,
+       {kNotAsked, "kansioon voivat kirjoittaa muutkin sen ryhm\xc3\xa4n j\xc3\xa4senet: " + home.string()}, true},
+      {"~/.config a file", [&] { Write(config, "x"); }, 5,
+       {kNotAsked, "nimi ei ole kansio: " + config.string()}},
   };
   // Only root or a member may give a folder to the group users (on Debian
   // 12 adduser makes every user one; useradd does not).
@@ -457,12 +470,14 @@ TEST_F(SettingTest, CompanionJudgesWhatItWroteAsSalpoWould) {
     c.make();
     int code = -1;
     const std::string said = SetPassword(Env(), "oma1", &code);
-    EXPECT_EQ(code, 6) << c.why << "\n" << said;
+    EXPECT_EQ(code, c.code) << c.why << "\n" << said;
     EXPECT_EQ(said.find("Uusi salasana on tallennettu"), std::string::npos) << c.why << "\n" << said;
-    for (const std::string& piece :
-         {"Salasana tallennettiin tiedostoon " + setting.string() + ", mutta SALPO ei hyv\xc3\xa4ksy asetusta:",
-          c.fault, c.mend, std::string("Aseta salasana sitten uudelleen ohjelmalla salpo-asetus.")})
+    for (const std::string& piece : c.said)
       EXPECT_NE(said.find(piece), std::string::npos) << c.why << ": " << piece << "\n" << said;
+    if (c.code == 5) {
+      EXPECT_EQ(said.find("Uusi salasana SALPOlle"), std::string::npos) << c.why << ": asked";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(setting))) << c.why << ": written";
+    }
     std::string locked;
     EXPECT_EQ(Lock(Env(), "oma1", &locked), 2) << c.why << ": SALPO refuses it as said\n" << locked;
   }
@@ -524,6 +539,61 @@ TEST_F(SettingTest, WithoutHome) {
   EXPECT_EQ(Lock(noHome, "wodfen3", &said, 54322), 2) << said;
   EXPECT_NE(said.find("kotihakemistoa ei l\xc3\xb6ydy, joten omaa asetusta ei voi etsi\xc3\xa4."),
             std::string::npos) << said;
+}
+
+// A user with a setting of his own, started with a HOME that is not his
+// home: one not mounted yet is refused, naming it, and another folder (/tmp,
+// /, an empty one) leads to his own home's setting, never to the shipped
+// one. With his home itself not there, nothing stands in for it either.
+TEST_F(SettingTest, AHomeNotTheUsersOwnNeverLetsTheShippedSettingIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a throwaway user";
+  chmod(dir.c_str(), 0755);
+  if (!Reachable(54322)) GTEST_SKIP() << "other users cannot reach " << SALPO;
+  const fs::path userHome = dir / "koti", unmounted = dir / "koti-liittamatta", empty = dir / "tyhja";
+  ThrowawayUser user(userHome);
+  ASSERT_TRUE(user.made) << "useradd";
+  const passwd* pw = getpwnam(user.name.c_str());
+  ASSERT_NE(pw, nullptr);
+  const int uid = static_cast<int>(pw->pw_uid);
+  for (const fs::path& p : {userHome, empty}) {
+    fs::create_directories(p);
+    ASSERT_EQ(chown(p.c_str(), pw->pw_uid, pw->pw_gid), 0);
+  }
+  const auto env = [](const std::string& h) {
+    std::vector<std::string> e = {"LANG=C.UTF-8", "TERM=xterm"};
+    if (!h.empty()) e.push_back("HOME=" + h);
+    return e;
+  };
+  int code = -1;
+  std::string said = SetPassword(env(userHome), "oma1", &code, uid);
+  ASSERT_EQ(code, 0) << said;
+
+  const std::string missing = "kotihakemistoa ei ole, joten omaa asetusta ei voi lukea: ";
+  const struct {
+    std::string home;
+    int code;  // 0: his own password opened it
+    std::string said;
+  } kCases[] = {
+      {unmounted, 2, missing + unmounted.string()},
+      {unmounted.string() + "/", 2, missing + unmounted.string()},
+      {"/tmp", 0, ""},
+      {"/", 0, ""},
+      {empty, 0, ""},
+      {userHome, 0, ""},
+      {"", 0, ""},  // HOME unset: the user database's
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Lock(env(c.home), "oma1", &said, uid), c.code) << "HOME=" << c.home << "\n" << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << "HOME=" << c.home << "\n" << said;
+  }
+
+  // His home not mounted, whatever HOME says.
+  fs::rename(userHome, unmounted);
+  for (const std::string& h : {std::string(), std::string("/tmp"), userHome.string()}) {
+    EXPECT_EQ(Lock(env(h), "wodfen3", &said, uid), 2) << "HOME=" << h << "\n" << said;
+    EXPECT_NE(said.find(missing + userHome.string()), std::string::npos) << "HOME=" << h << "\n" << said;
+  }
+  fs::rename(unmounted, userHome);
 }
 
 // Two real users who share a group, as on a machine of several users: each
@@ -620,11 +690,12 @@ TEST_F(SettingTest, AGroupMemberCannotOpenTheLock) {
            [&] { return Env(); }, static_cast<int>(users.ownerUid), static_cast<int>(mine));
 }
 
-// Another user's link named as the setting, planted where others may make
-// names: SALPO does not follow it in a sticky folder open to all (the
-// kernel's protected_symlinks rule), and SALPO-ASETUS never writes through
-// it, nor into a folder that others may write: the file it leads to, the
-// user's own notes, stays as it was.
+// Another user's link named as the setting or as its folder, planted where
+// others may make names: SALPO does not follow it in a sticky folder open to
+// all (the kernel's protected_symlinks rule), and SALPO-ASETUS never writes
+// through it, nor into a folder that others may write: the file it leads
+// to, the user's own notes, stays as it was, and a folder of the user's
+// that a link names as the setting's gets no file.
 TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make two users";
   chmod(dir.c_str(), 0755);
@@ -662,7 +733,18 @@ TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
          plant(shared / "salpo" / "salasana", notes, users.otherUid);
        },
        inShared, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kansiossa, johon kaikki voivat kirjoittaa: " + (shared / "salpo" / "salasana").string(),
-       ": sen kansioon voivat kirjoittaa muutkin."},
+       std::string(kNotAsked) + " muut voivat kirjoittaa asetuksen polulla olevaan kansioon: " +
+           (shared / "salpo").string()},
+      {"another user's link as the setting's folder, in a sticky folder open to all",
+       [&] {
+         fs::create_directories(shared);
+         chmod(shared.c_str(), 01777);
+         fs::create_directories(home / "x");
+         plant(shared / "salpo", home / "x", users.otherUid);
+       },
+       inShared, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kansiossa, johon kaikki voivat kirjoittaa: " + (shared / "salpo").string(),
+       std::string(kNotAsked) + " asetuksen polulla on toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki "
+           "kansiossa, johon kaikki voivat kirjoittaa: " + (shared / "salpo").string()},
       {"another user's link left in the user's own folder once open to all",
        [&] {
          fs::create_directories(folder);
@@ -670,7 +752,8 @@ TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
          chmod(folder.c_str(), 01777);
        },
        {}, 2, "toisen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4n linkki kansiossa, johon kaikki voivat kirjoittaa: " + setting.string(),
-       ": se on linkki, jonka toinen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4 on voinut tehd\xc3\xa4."},
+       "Salasanaa ei voitu tallentaa tiedostoon " + setting.string() +
+           ": se on linkki, jonka toinen k\xc3\xa4ytt\xc3\xa4j\xc3\xa4 on voinut tehd\xc3\xa4."},
   };
   for (const auto& c : kCases) {
     Fresh();
@@ -690,9 +773,9 @@ TEST_F(SettingTest, AnotherUsersLinkIsNeverFollowed) {
     int code = -1;
     said = SetPassword(env, "uusi1", &code, owner);
     EXPECT_EQ(code, 5) << c.why << "\n" << said;
-    EXPECT_NE(said.find("Salasanaa ei voitu tallentaa tiedostoon "), std::string::npos) << c.why << "\n" << said;
     EXPECT_NE(said.find(c.cause), std::string::npos) << c.why << "\n" << said;
     EXPECT_EQ(ReadFile(notes.string()), kept) << c.why << ": the notes were replaced";
+    EXPECT_FALSE(fs::exists(home / "x" / "salasana")) << c.why << ": written through the link";
   }
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +337,7 @@ TEST_F(SalpoTest, WordsThatLockNothing) {
       {utf8, {"oma sana"}, "", twoWords, "a quoted password with a blank"},
       {utf8, {"oma", "sana"}, "", twoWords, "two words"},
       {latin9, {"a\xa4", "b"}, "", twoWords, "two words, one without a form"},
+      {utf8, {""}, "", "komentorivillä on tyhjä salasana", "an empty word, as \"$SANA\" unset gives"},
       {utf8, {"a?b"}, "A?B\r", "", "a question mark of its own opens"},
       {latin9, {"p\xe4\xe4sy"}, "P\xc4\xc4SY\r", "", "Latin-9 letters with a form open"},
       {utf8, {std::string(50, 'a') + "€"}, std::string(50, 'a') + "€\r", "",
@@ -554,6 +556,108 @@ TEST_F(SalpoTest, ALockStartedBehindTheShellLeavesNoScreen) {
     for (const char* raw : {" -icrnl", " -opost", " -isig"})
       EXPECT_EQ(settings.find(raw), std::string::npos) << command << ": raw settings left\n" << settings;
     kill(t.pid, SIGKILL);
+  }
+}
+
+// A later command of a foreground pipeline, whose first command has ended
+// at once, is no background job: the shell waits for it, and it locks the
+// terminal it reads the keys from until the password.
+TEST_F(SalpoTest, APipelineInTheForegroundLocks) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs bash";
+  for (const char* first : {"true", "echo sana", "sleep 0.2"}) {
+    Terminal t;
+    std::vector<std::string> env = Env();
+    env.push_back("PS1=kehote$ ");
+    t.Start(Program({"--norc", "--noprofile", "-i"}, env, "/bin/bash"));
+    ASSERT_TRUE(t.Shows("kehote$ ")) << t.output;
+    t.Type(std::string(first) + " | " + SALPO + " abc; echo KOODI$?\r");
+    ASSERT_TRUE(t.Drawn(1)) << first << "\n" << t.output;
+    t.Type("abd\r");
+    ASSERT_TRUE(t.Drawn(2)) << first;
+    t.Type("abc\r");
+    ASSERT_TRUE(t.Shows("KOODI0")) << first << "\n" << t.output;
+    kill(t.pid, SIGKILL);
+  }
+}
+
+// What a command prints, run by the shell.
+static std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// In one window of tmux or screen, the session's prefix key would open a
+// new window with a shell past the lock: SALPO locks nothing there and
+// says how to lock the whole client. As the session's own lock program,
+// run in the client's terminal, it locks the client: the prefix key and c
+// are only keys of an attempt, and no window is opened.
+TEST_F(SalpoTest, InTmuxOrScreenTheWholeClientIsLockedOrNothing) {
+  const std::string tag = std::to_string(getpid());
+  const fs::path screens = dir / "screens";
+  fs::create_directories(screens);
+  chmod(screens.c_str(), 0700);
+  struct {
+    const char* program;
+    std::vector<std::string> args;
+    std::string prefix;  // the session's prefix key
+    std::string lockAll, windows, quit;  // commands from outside the session
+    std::string password;  // the lock program's, typed to open
+  } const kCases[] = {
+      {"/usr/bin/tmux", {"-L", "salpo" + tag, "-f", "/dev/null", "new-session", "/bin/sh"}, "\x02",
+       "tmux -L salpo" + tag + " set -g lock-command '" + std::string(SALPO) + " abc' \\; lock-client",
+       "tmux -L salpo" + tag + " list-windows", "tmux -L salpo" + tag + " kill-server", "abc"},
+      {"/usr/bin/screen", {"-S", "salpo" + tag, "-c", "/dev/null", "/bin/sh"}, "\x01",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -X lockscreen",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -Q windows",
+       "SCREENDIR=" + screens.string() + " screen -S salpo" + tag + " -X quit", "wodfen3"},
+  };
+  for (const auto& c : kCases) {
+    if (access(c.program, X_OK) != 0) {
+      ADD_FAILURE() << "needs " << c.program << " (scripts/packages.sh lists it)";
+      continue;
+    }
+    std::vector<std::string> env = Env();
+    env.push_back("SCREENDIR=" + screens.string());
+    env.push_back("LOCKPRG=" + std::string(SALPO));
+    env.push_back("PATH=/usr/bin:/bin");
+    Terminal t;
+    t.Start(Program(c.args, env, c.program));
+    // The shell's first prompt, whatever the session makes of PS1.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Cursor().first > 1; })) << c.program << "\n" << t.output;
+    t.Type(std::string(SALPO) + " abc; echo KOODI$?\r");
+    ASSERT_TRUE(t.Shows("KOODI5")) << c.program << ": locked one window\n" << t.output;
+    std::string rows;
+    for (int r = 1; r <= 25; r++) rows += t.Row(r) + "\n";
+    EXPECT_EQ(rows.find("╔═══"), std::string::npos) << c.program << "\n" << rows;
+    EXPECT_NE(Unwrapped(rows).find("SALPO: tmuxin tai screenin yhden ikkunan lukko ei estäisi"), std::string::npos)
+        << c.program << "\n" << rows;
+    EXPECT_NE(rows.find("Lukitse koko istunto: tmuxissa"), std::string::npos) << c.program << "\n" << rows;
+
+    ASSERT_EQ(system((c.lockAll + " >/dev/null 2>&1").c_str()), 0) << c.lockAll;
+    const auto locked = [&] {
+      return t.Row(1).rfind("╔═══", 0) == 0 && t.Row(21) == Cut(kScreen[20], 80);
+    };
+    ASSERT_TRUE(t.WaitUntil(locked)) << c.program << ": the client not locked\n" << t.output;
+    // A wrong attempt: drawn anew once judged (what comes while the
+    // setting's hash is worked out is dropped), the keys gone nowhere else.
+    const int drawn = t.Clears();
+    t.Type(c.prefix + "c\r");
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Clears() > drawn && locked(); })) << c.program;
+    t.Type(c.password + "\r");
+    // The session drawn again over the lock screen.
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Row(1).rfind("╔═══", 0) != 0; })) << c.program << ": still locked";
+    const std::string windows = Output(c.windows);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n') + (c.prefix == "\x01" ? 1 : 0), 1)
+        << c.program << ": windows opened behind the lock\n" << windows;
+    if (c.prefix == "\x01") {
+      EXPECT_EQ(windows.find("1 "), std::string::npos) << windows;
+    }
+    (void)!system((c.quit + " >/dev/null 2>&1").c_str());
   }
 }
 
@@ -853,12 +957,19 @@ TEST_F(SalpoTest, CompanionTakesItsTerminalBackAndAsksAgain) {
 TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
   const fs::path setting = dir / "config" / "salpo" / "salasana";
   fs::create_directories(setting.parent_path());
+  // The first line says the setting is no good, whatever the cause; the
+  // next names the cause.
   struct {
     std::function<void()> make;
     const char* why;
+    std::string cause;
   } const kCases[] = {
-      {[&] { std::ofstream(setting) << "WODFEN3\n"; }, "a setting that is no hash"},
-      {[&] { fs::create_directories(setting); }, "a folder in the setting's place"},
+      {[&] { std::ofstream(setting) << "WODFEN3\n"; chmod(setting.c_str(), 0600); }, "a setting that is no hash",
+       "asetustiedoston tiiviste ei ole kokonainen"},
+      {[&] { fs::create_directories(setting); }, "a folder in the setting's place",
+       "asetus ei ole tavallinen tiedosto"},
+      {[&] { std::ofstream(setting) << "$y$j9T$B1dG9TxmCLMaUfBPPkYx51$x\n"; chmod(setting.c_str(), 0644); },
+       "a setting that others may read", "muutkin kuin omistaja voivat lukea asetustiedoston"},
   };
   for (const auto& c : kCases) {
     fs::remove_all(setting);
@@ -868,7 +979,10 @@ TEST_F(SalpoTest, UnreadableSettingLocksNothing) {
     ASSERT_TRUE(t.Ended()) << c.why;
     EXPECT_EQ(t.ExitCode(), 2) << c.why;
     EXPECT_EQ(t.Clears(), 0) << c.why << ": nothing drawn";
-    EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetusta ei voi lukea", 0), 0u) << c.why;
+    EXPECT_EQ(t.Row(1).rfind("SALPO: salasanan asetus ei kelpaa eik\xc3\xa4 salasanaa annettu", 0), 0u)
+        << c.why << "\n" << t.output;
+    const std::string said = Unwrapped(t.output);
+    EXPECT_NE(said.find("lukittu. SALPO: " + c.cause), std::string::npos) << c.why << "\n" << said;
     EXPECT_TRUE(SameSettings(t.Settings(), t.initial)) << c.why;
   }
 }

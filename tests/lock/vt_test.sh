@@ -6,7 +6,9 @@
 # While locked, Alt+F2, Alt+Right and chvt stay on tty1; after the password,
 # after SIGTERM and after SIGKILL switching works again. A lock started
 # right after another was killed outright holds all the same; one started
-# where a live program controls the switching refuses and says so. The locked screen
+# where a live program controls the switching refuses and says so. The
+# kernel's Alt+SysRq+K kills the lock under Debian's kernel.sysrq=438 and
+# does nothing without its value 4. The locked screen
 # goes into the log as a screendump and as text, and its text memory holds
 # the same 22 rows as the screen memory of the DOS program.
 # Arguments: the build directory, "sanitized" in a sanitizer build (or
@@ -258,6 +260,30 @@ stays_on_tty1 "Alt+Right on a lock started after SIGKILL" alt-right
 keys a b c ret
 wait_until 30 in_serial_times "RC=0" 2 || fail "the password did not open the fifth lock"
 switches "after the lock that took a killed lock's mode over"
+
+# The kernel's secure attention key, Alt+SysRq+K, kills every process on
+# the console, the lock with it, and gives switching back: no program of a
+# user's can stop that. With kernel.sysrq lacking the value 4 (keyboard
+# control; Debian's 438 has it) the key does nothing and the lock holds.
+in_machine 'echo "SYSRQ $(cat /proc/sys/kernel/sysrq)"'
+wait_until 30 in_serial "SYSRQ 438" || fail "the kernel's sysrq setting is not Debian's 438"
+in_machine 'echo 434 > /proc/sys/kernel/sysrq; echo SYSRQ SET'
+wait_until 30 in_serial "SYSRQ SET" || fail "kernel.sysrq could not be set"
+start_lock sixth
+keys alt-sysrq-k
+stays_on_tty1 "Alt+SysRq+K with kernel.sysrq=434"
+in_machine 'pidof salpo >/dev/null && echo "SAK 434 LOCK LIVES"'
+wait_until 30 in_serial "SAK 434 LOCK LIVES" || fail "Alt+SysRq+K ended the lock with kernel.sysrq=434"
+keys a b c ret
+wait_until 30 in_serial_times "RC=0" 3 || fail "the password did not open the lock after Alt+SysRq+K"
+in_machine 'echo 438 > /proc/sys/kernel/sysrq; echo SYSRQ BACK'
+wait_until 30 in_serial "SYSRQ BACK" || fail "kernel.sysrq could not be set back"
+start_lock seventh
+stays_on_tty1 "Alt+F2 on the seventh lock" alt-f2
+keys alt-sysrq-k
+in_machine 'sleep 2; pidof salpo >/dev/null || echo "SAK 438 LOCK GONE"'
+wait_until 30 in_serial "SAK 438 LOCK GONE" || fail "Alt+SysRq+K left the lock running with kernel.sysrq=438"
+switches "after Alt+SysRq+K"
 
 # A live program switches tty1: nothing is locked, and the lock says why.
 in_machine "printf '\\033[H\\033[2J' > /dev/tty1; owned_lock"

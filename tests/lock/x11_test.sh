@@ -215,10 +215,12 @@ rc=$?
 tr '\n' ' ' <"$tmp/wayland.out" | grep -q "Wayland.*Super+L" || fail "WAYLAND_DISPLAY: the message was $(cat "$tmp/wayland.out")"
 says grabs "0 0" || fail "WAYLAND_DISPLAY: something was grabbed"
 
-# A forwarded display locks the terminal alone, as before: SALPO in tmux.
+# A forwarded display locks the terminal alone, as before: SALPO in tmux,
+# used as a terminal only (TMUX unset: in a window of a session SALPO
+# refuses, since the session's keys open others).
 sock=salpo-x11-$$
 tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
-  "DISPLAY=localhost:10 $salpo abc; echo \$? > $tmp/forwarded.rc; sleep 60"
+  "env -u TMUX DISPLAY=localhost:10 $salpo abc; echo \$? > $tmp/forwarded.rc; sleep 60"
 wait_for "the terminal lock in tmux" sh -c "tmux -L $sock capture-pane -p | grep -q 'lukittu salasanalla'"
 says grabs "0 0" || fail "DISPLAY=localhost:10 grabbed the display"
 tmux -L "$sock" send-keys abc Enter
@@ -227,14 +229,14 @@ wait_for "the terminal lock to open" test -s "$tmp/forwarded.rc"
 tmux -L "$sock" kill-server 2>/dev/null
 
 # tmux's lock-client, SALPO its lock-command: a client attached in an outer
-# tmux, locked; a wrong password and Ctrl-C leave it locked, the password
-# opens it.
+# tmux (a terminal only, TMUX unset as in a terminal of its own), locked; a
+# wrong password and Ctrl-C leave it locked, the password opens it.
 inner=salpo-x11-inner-$$
 outer=salpo-x11-$$
 unset DISPLAY
 tmux -L "$inner" -f /dev/null new-session -d -x 80 -y 25 "echo SESSIO; sleep 600"
 tmux -L "$inner" set -g lock-command "$salpo abc"
-tmux -L "$outer" -f /dev/null new-session -d -x 80 -y 25 "tmux -L $inner attach"
+tmux -L "$outer" -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX tmux -L $inner attach"
 pane() { tmux -L "$outer" capture-pane -p; }
 wait_for "the inner session" sh -c "tmux -L $outer capture-pane -p | grep -q SESSIO"
 tmux -L "$inner" lock-client
