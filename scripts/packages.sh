@@ -4,8 +4,13 @@
 # be skipped).
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
   libxkbcommon-dev libxkbcommon-x11-dev"
-packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  tmux strace less libvterm-dev libcrypt-dev cups cups-client locales
+# The names hold on Debian 12 and 13 alike: the unversioned libclang-rt-dev
+# brings the sanitizer runtime of the release's own clang. For the print
+# spooler only the scheduler and its client programs (the test starts a
+# cupsd of its own): not cups, whose drivers and filters bring Ghostscript
+# and poppler.
+packages_test="cmake g++ make clang libclang-rt-dev googletest libgtest-dev libgmock-dev
+  tmux strace less libvterm-dev libcrypt-dev cups-daemon cups-client locales
   build-essential debhelper devscripts lintian diffoscope-minimal file acl
   libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev"
 packages_dos="dosbox lld faketime openssl xvfb xdotool xxd zip diffoscope-minimal"
