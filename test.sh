@@ -6,7 +6,9 @@
 # Wine. Each stage is a CTest tree, its tests labelled by folder (ctest -L
 # lock, -L dos, ...). The packages each stage needs are listed and installed
 # in scripts/packages.sh. A test that cannot run as this user (one needs
-# root) is reported as skipped, with its reason.
+# root) is reported as skipped, with its reason. A stage that fails does
+# not end the run: the stages after it run too, the failed ones are named
+# at the end, and the run ends with 1.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -35,18 +37,42 @@ run_suite() {  # build directory, extra CMake options... [-- ctest options...]
 # Every skip with its reason, gathered as the stages run and shown again at
 # the end of the run, passed or not.
 skip_log=$(mktemp)
-at_exit=()
+failed=()
 finish() {
   local rc=$?
-  for command in "${at_exit[@]}"; do eval "$command"; done
   if [ -s "$skip_log" ]; then
     echo "== Skipped, with the reason" >&2
     cat "$skip_log" >&2
   fi
   rm -f "$skip_log"
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "== Failed: ${#failed[@]} stage(s)" >&2
+    printf '   %s\n' "${failed[@]}" >&2
+    [ "$rc" -ne 0 ] || rc=1
+  fi
   exit "$rc"
 }
 trap finish EXIT
+
+# stage TITLE FUNCTION: runs one stage in a subshell of its own, stopping it
+# at its first failing command; a failed stage is named in the list the run
+# ends with, and the next stage runs all the same. (The subshell is run
+# outside any condition: bash ignores set -e in a condition's subshell.)
+stage() {
+  local title=$1 rc
+  shift
+  echo "== $title" >&2
+  set +e
+  (set -e; "$@")
+  rc=$?
+  set -e
+  # Interrupted (Ctrl-C): the run ends here.
+  [ "$rc" -ne 130 ] || exit 130
+  if [ "$rc" -ne 0 ]; then
+    echo "== FAILED (exit $rc): $title" >&2
+    failed+=("$title")
+  fi
+}
 
 # tests DIR [ctest options]: ctest in DIR, its report kept for skip_reasons;
 # the skips count also when a test failed.
@@ -94,34 +120,42 @@ configure() {
 # each GoogleTest program also run whole (label "whole"), the Debian package
 # with lintian and built again to the same bytes ("package"), and a bounded
 # fuzzing run ("fuzz"). The sanitizer tree runs them again but the last two.
-echo "== Tests" >&2
-run_suite build-test
-echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON \
-  -- -LE 'package|fuzz'
+native_stage() {
+  run_suite build-test
+}
+sanitizer_stage() {
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan -DSANITIZE=ON \
+    -- -LE 'package|fuzz'
+}
 
-echo "== DOS build, tests in DOSBox" >&2
-if stage_ready dos "the DOS stage"; then
+dos_stage() {
+  stage_ready dos "the DOS stage" || return 0
   configure build-dos cmake/dos.cmake -DWARNINGS_AS_ERRORS=ON
   cmake --build build-dos -j "$jobs"
   tests build-dos -j "$jobs" --timeout 300
-fi
+}
 
-echo "== Windows build, tests under Wine" >&2
-stage_ready windows "the Windows stage" || exit 0
-export WINEPREFIX=$PWD/build-win/wine
-mkdir -p "$WINEPREFIX"
-# The prefix is made first, and wineboot's work is waited for to its end:
-# wineboot returns while the services it started still run and the registry
-# is still to be written. (A server an earlier run left for this prefix is
-# ended first, or the wait would never end.) Then Wine's server is started
-# to stay, and stopped at the end: left to itself it outlives each test and
-# ctest waits for it.
-/usr/lib/wine/wineserver -k 2>/dev/null || true
-WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-at_exit+=('/usr/lib/wine/wineserver -k 2>/dev/null || true')
-/usr/lib/wine/wineserver -p
-configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
-cmake --build build-win -j "$jobs"
-tests build-win --timeout 300
+windows_stage() {
+  stage_ready windows "the Windows stage" || return 0
+  export WINEPREFIX=$PWD/build-win/wine
+  mkdir -p "$WINEPREFIX"
+  # The prefix is made first, and wineboot's work is waited for to its end:
+  # wineboot returns while the services it started still run and the
+  # registry is still to be written. (A server an earlier run left for this
+  # prefix is ended first, or the wait would never end.) Then Wine's server
+  # is started to stay, and stopped when the stage ends: left to itself it
+  # outlives each test and ctest waits for it.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEDEBUG=-all /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+  /usr/lib/wine/wineserver -p
+  configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
+  cmake --build build-win -j "$jobs"
+  tests build-win --timeout 300
+}
+
+stage "Tests" native_stage
+stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer" sanitizer_stage
+stage "DOS build, tests in DOSBox" dos_stage
+stage "Windows build, tests under Wine" windows_stage

@@ -4,8 +4,15 @@
 # be skipped).
 packages_build="cmake g++ make libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev
   libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev libwayland-dev wayland-protocols"
-packages_test="cmake g++ make clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  tmux screen strace less libvterm-dev libcrypt-dev cups cups-client cups-filters poppler-utils python3 locales
+# The names hold on Debian 12 and 13 alike: the unversioned libclang-rt-dev
+# brings the sanitizer runtime of the release's own clang. For the print
+# spooler the scheduler and its client programs (the test starts a cupsd
+# of its own), and for its driver queue the filters that lay a text out as
+# a PDF page and poppler's pdftotext to read the page back; not cups, whose
+# printer drivers and browsing daemon the tests do not use.
+packages_test="cmake g++ make clang libclang-rt-dev googletest libgtest-dev libgmock-dev
+  tmux screen strace less libvterm-dev libcrypt-dev cups-daemon cups-client cups-filters
+  poppler-utils python3 locales
   build-essential debhelper devscripts lintian diffoscope-minimal file acl man-db
   libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev
   zlib1g-dev libwayland-dev wayland-protocols"

@@ -4,8 +4,9 @@
 #   dpkg-buildpackage -us -uc (the source package and the binary one, as -b
 #   gives it), then lintian with no error and no warning on both,
 # and the package holds what it should: dynamically linked, hardened
-# programs (all that bookworm's dpkg-buildflags give: not control-flow
-# protection), the system-wide setting as a conffile, man pages that name it,
+# programs (every feature of hardening=+all that the C library lets a
+# program show, see below), the system-wide setting as a conffile, man
+# pages that name it,
 # the version that the programs report, and the Finnish usage document.
 #   deb_test.sh [source folder]
 set -euo pipefail
@@ -41,17 +42,49 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends lacks the shared l
 dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/salpo/salasana \
   || fail "/etc/salpo/salasana is not a conffile"
 
+# What hardening-check may not ask of the programs, each with its reason.
+# Fortification guards only calls whose buffers the compiler cannot prove
+# safe; a program whose every such call is proven has none left to show,
+# so the flag itself is looked for in the build instead.
+unchecked=(--nofortify)
+# Branch protection (-fcf-protection on amd64: IBT and shadow stacks;
+# -mbranch-protection=standard on arm64: BTI and PAC) marks a program only
+# when every object linked into it is marked, the C library's start files
+# too. Debian's (12 and 13) are not, so the linker drops the mark that the
+# compiler gave: while that holds, the flag is looked for in the build, and
+# once the start files carry the mark the programs must show it. Debian
+# 13's hardening-check asks for both architectures' kinds: the other
+# architecture's is not asked for. An option that this release's
+# hardening-check does not know names a check it does not make, and is
+# left out.
+checks=$(hardening-check --help 2>&1 || true)
+unchecked_if_known() {
+  case $checks in *"$1"*) unchecked+=("$1") ;; esac
+}
+start_files=$(${CXX:-g++} -print-file-name=Scrt1.o)
+case $arch in
+  amd64)
+    branch_flag=-fcf-protection branch_mark='x86 feature: IBT, SHSTK' branch_check=--nocfprotection
+    unchecked_if_known --nobranchprotection ;;
+  arm64)
+    branch_flag=-mbranch-protection=standard branch_mark='AArch64 feature: BTI, PAC'
+    branch_check=--nobranchprotection
+    unchecked_if_known --nocfprotection ;;
+  *) branch_flag= ;;
+esac
+if [ -n "$branch_flag" ]; then
+  grep -q -- " $branch_flag " "$out/build.log" || fail "the build did not protect its branches ($branch_flag)"
+  case $(readelf -n "$start_files") in *"$branch_mark"*) ;; *) unchecked_if_known "$branch_check" ;; esac
+fi
+grep -qE -- '-D_FORTIFY_SOURCE=[23]' "$out/build.log" || fail "the build did not fortify its calls"
+
 root=$out/root
 dpkg-deb -x "$deb" "$root"
 for program in katsaus salpo salpo-asetus lasu; do
   file "$root/usr/bin/$program" | grep -q 'dynamically linked' || fail "$program is not linked dynamically"
-  # Fortification guards only calls whose buffers the compiler cannot prove
-  # safe; a program whose every such call is proven has none left to show,
-  # so the flag itself is looked for in the build instead.
-  hardening-check --quiet --nocfprotection --nofortify "$root/usr/bin/$program" \
-    || fail "$program lacks a hardening feature"
+  hardening-check --quiet "${unchecked[@]}" "$root/usr/bin/$program" \
+    || fail "$program lacks a hardening feature: $(hardening-check "${unchecked[@]}" "$root/usr/bin/$program" | grep -F ': no')"
 done
-grep -q -- '-D_FORTIFY_SOURCE=2' "$out/build.log" || fail "the build did not fortify its calls"
 zcat "$root/usr/share/man/man1/salpo.1.gz" | grep -q '^\.I /etc/salpo/salasana$' \
   || fail "salpo(1) does not name /etc/salpo/salasana"
 [ "$("$root/usr/bin/salpo-asetus" --version | tr -d '\r')" = "salpo-asetus (SALPO) $version" ] \

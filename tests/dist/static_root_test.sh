@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # The statically linked KATSAUS and LASU, as built, on a machine with
-# another C library: a Debian 13 root (glibc 2.41), the base system only,
-# from a tarball .ci/run made. Run in C, C.UTF-8, fi_FI.UTF-8,
-# fi_FI.ISO-8859-1 and fi_FI.ISO-8859-15 (the locales need not be
-# generated: the programs read no locale data, and what went wrong before
-# was the C library's own conversion modules, found by the set's name
-# alone), each checks the report to a file and to a terminal, the help, and
-# a full disk. Needs root (chroot).
-#   trixie_test.sh ROOT_TARBALL BUILD_DIR
+# another C library: a Debian root of another release than the one they
+# were built on (Debian 12's programs on Debian 13, 13's on 12), the base
+# system only, from a tarball .ci/run made. Run in C, C.UTF-8,
+# fi_FI.UTF-8, fi_FI.ISO-8859-1 and fi_FI.ISO-8859-15 (the locales need not
+# be generated: the programs read no locale data, and what went wrong
+# before was the C library's own conversion modules, found by the set's
+# name alone), each checks the report to a file and to a terminal, the
+# help, and a full disk. Needs root (chroot).
+#   static_root_test.sh ROOT_TARBALL BUILD_DIR
 set -euo pipefail
 tarball=$1 build=$2
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root (chroot)"; exit 77; }
 command -v script > /dev/null || { echo "SKIP: script (bsdutils) is not installed"; exit 77; }
-root=$(mktemp -d /var/tmp/katsaus-trixie.XXXXXX)
-out=$(mktemp -d "${TMPDIR:-/tmp}/katsaus-trixie-out.XXXXXX")
+root=$(mktemp -d /var/tmp/katsaus-static.XXXXXX)
+out=$(mktemp -d "${TMPDIR:-/tmp}/katsaus-static-out.XXXXXX")
 trap 'rm -rf --one-file-system "$root" "$out"' EXIT
 tar -C "$root" -xzf "$tarball"
 mkdir -p "$root/opt/ksl"
@@ -72,4 +73,4 @@ for locale in C C.UTF-8 fi_FI.UTF-8 fi_FI.ISO-8859-1 fi_FI.ISO-8859-15; do
     fail "$locale: katsaus to a full disk said: $(cat "$out/err")"
 done
 [ "$fails" -eq 0 ] || { echo "$fails checks failed" >&2; exit 1; }
-echo "katsaus and lasu as built run on $(chroot "$root" /usr/bin/ldd --version | head -1)"
+echo "katsaus and lasu as built run on $(. "$root/etc/os-release" && echo "$PRETTY_NAME"), $(chroot "$root" /usr/bin/ldd --version | head -1)"
