@@ -47,9 +47,13 @@ need_packages() {
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     echo "Installing: $missing" >&2
     apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+    # apt's own count and size of what it installs, the rest of its talk
+    # left out; its failure fails the install.
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-      --no-install-recommends $missing >/dev/null
+    (set -o pipefail
+      DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+        --no-install-recommends $missing |
+        awk '/newly installed|additional disk space/ { print "apt: " $0 > "/dev/stderr" }')
   else
     echo "Missing Debian packages: $missing" >&2
     echo "Install them (as root: apt-get install $missing) and run this again." >&2
