@@ -38,22 +38,31 @@ missing_packages() {
 # need_packages PKG...: installs the Debian packages that are missing, with
 # apt-get when run as root; otherwise says which are missing and stops. A
 # package lock that another apt-get or dpkg holds is waited for, up to ten
-# minutes, instead of failing at once.
+# minutes, instead of failing at once; the tests that install their own
+# packages, run side by side, take turns (apt-get update takes the lists'
+# lock without waiting), and each looks again at what is missing once its
+# turn comes.
 need_packages() {
   local missing
   missing=$(missing_packages "$@" | tr '\n' ' ')
   missing=${missing% }
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    echo "Installing: $missing" >&2
-    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
-    # apt's own count and size of what it installs, the rest of its talk
-    # left out; its failure fails the install.
+    mkdir -p /var/lock
     # shellcheck disable=SC2086
     (set -o pipefail
+      flock -w 1200 9 || { echo "Another install held the package lock for 20 minutes" >&2; exit 1; }
+      missing=$(missing_packages "$@" | tr '\n' ' ')
+      missing=${missing% }
+      [ -n "$missing" ] || exit 0
+      echo "Installing: $missing" >&2
+      apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null
+      # apt's own count and size of what it installs, the rest of its talk
+      # left out; its failure fails the install.
       DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
         --no-install-recommends $missing |
-        awk '/newly installed|additional disk space/ { print "apt: " $0 > "/dev/stderr" }')
+        awk '/newly installed|additional disk space/ { print "apt: " $0 > "/dev/stderr" }'
+    ) 9>/var/lock/katsaus-packages.lock
   else
     echo "Missing Debian packages: $missing" >&2
     echo "Install them (as root: apt-get install $missing) and run this again." >&2

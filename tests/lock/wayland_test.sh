@@ -36,6 +36,9 @@ test_packages wayland
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
+# The compositors and their clients start in the test's own folder: run as
+# nobody, they could not enter a build tree in root's home.
+cd "$tmp"
 pids=()
 finish() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
