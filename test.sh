@@ -150,6 +150,11 @@ windows_stage() {
   /usr/lib/wine/wineserver -w
   trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
   /usr/lib/wine/wineserver -p
+  # The first program of a new server starts Wine's services (Wine 10's
+  # winedevice.exe among them), which live as long as the server and keep
+  # that program's standard handles open: started here with none of the
+  # tests' pipes, so that ctest does not wait for them after a test.
+  WINEDEBUG=-all /usr/lib/wine/wine64 cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
   configure build-win cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
   cmake --build build-win -j "$jobs"
   tests build-win --timeout 300

@@ -84,7 +84,8 @@ rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/salpo
 start "'$bin/salpo.exe' pääsy"
 wait_for "$prompt"
 # (Under Wine ps shows the word all the while: see the refusal below.)
-pgrep -f 'salpo\.exe pääsy' >/dev/null || fail "ps does not show the word under Wine"
+# (ps and pgrep show a byte that is no character in the locale as '?'.)
+LC_ALL=C.UTF-8 pgrep -f 'salpo\.exe pääsy' >/dev/null || fail "ps does not show the word under Wine"
 type_line "paasy"
 tmux -L "$sock" send-keys C-c
 tmux -L "$sock" send-keys Enter
