@@ -14,8 +14,11 @@
 static struct xkb_compose_state* Compose;  // dead keys and the like, as the locale composes them
 
 // A terminal composes a dead key with the next (the dead acute and e give
-// e-acute) by the locale's table: so does the lock.
+// e-acute) by the locale's table: so does the lock. Started again (a
+// connection made anew, an X display that turned out to be Xwayland), it
+// composes anew.
 void StartComposing(struct xkb_context* context) {
+  StopComposing();
   const char* locale = LocaleName();
   if (locale[0] == 0) locale = "C";
   struct xkb_compose_table* table =

@@ -101,8 +101,6 @@ static bool ReadKeyboard() {
   Keymap = xkb_x11_keymap_new_from_device(Xkb, X, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (Keymap == nullptr) return false;
   KeyState = xkb_x11_state_new_from_device(Keymap, X, device);
-  // A connection made again starts composing anew.
-  StopComposing();
   StartComposing(Xkb);
   return KeyState != nullptr;
 }
