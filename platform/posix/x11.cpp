@@ -57,6 +57,13 @@ static xcb_cursor_t NoPointer;       // an invisible pointer
 static xcb_font_t ServerFont;        // the server's own font, where the console's could not be read
 static bool Held = false;
 static uint8_t RandrBase;            // the first RandR event, 0 where the server has none
+// Draws still to come after the screen changed size: a compositor that
+// paints the root (over the overlay window too) may paint it from the
+// lock's window as it was before the lock drew it anew, and paints again
+// only for damage still to come; the lock draws again a few times, a
+// tenth of a second apart, so that what it shows is what it drew.
+constexpr int kRedrawsAfterResize = 10, kRedrawPauseMs = 100;
+static int RedrawsDue;
 // The screen being drawn: its window, ink and primary monitor.
 static xcb_window_t Target;
 static xcb_gcontext_t Ink;
@@ -625,6 +632,7 @@ static void TakeEvent(const xcb_generic_event_t* e) {
       ReadMonitor(c);
     }
     CellsDirty = true;
+    RedrawsDue = kRedrawsAfterResize;
   }
 }
 
@@ -673,8 +681,12 @@ int X11KeysWaiting(int ms) {
   if (KeysWaiting() > 0 || ms <= 0) return KeysWaiting();
   // A grab still lost is tried again as often as a lock's start tries it.
   if (GrabsLost && ms > kGrabPauseMs) ms = kGrabPauseMs;
+  if (RedrawsDue > 0 && ms > kRedrawPauseMs) ms = kRedrawPauseMs;
   struct pollfd p = {xcb_get_file_descriptor(X), POLLIN, 0};
-  poll(&p, 1, ms);
+  if (poll(&p, 1, ms) == 0 && RedrawsDue > 0) {
+    RedrawsDue--;
+    CellsDirty = true;
+  }
   if (!TakeEvents() && !HoldAgain()) return -1;
   if (CellsDirty) Draw();
   return KeysWaiting();

@@ -107,18 +107,16 @@ def wm():
 def screen(fixture):
     g = root.get_geometry()
     w, h = g.width, g.height
-    rows = [root.get_image(0, y, w, 1, X.ZPixmap, 0xFFFFFFFF).data for y in range(h)]
-    print(lock_picture.check(w, h, lambda x, y: (rows[y][x * 4 + 2], rows[y][x * 4 + 1], rows[y][x * 4]),
-                             fixture))
+    # The whole root in one picture, taken at one moment.
+    img = root.get_image(0, 0, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    print(lock_picture.check(w, h, lambda x, y: (img[(y * w + x) * 4 + 2], img[(y * w + x) * 4 + 1],
+                                                 img[(y * w + x) * 4]), fixture))
 
 
 def lit():
     g = root.get_geometry()
-    n = 0
-    for y in range(g.height):
-        img = root.get_image(0, y, g.width, 1, X.ZPixmap, 0xFFFFFFFF).data
-        n += sum(1 for x in range(g.width) if img[x * 4:x * 4 + 3] != b"\0\0\0")
-    print(n)
+    img = root.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+    print(sum(1 for i in range(0, len(img), 4) if img[i:i + 3] != b"\0\0\0"))
 
 
 {"lit": lit, "grabs": grabs, "lock": lock, "gone": gone, "notify": notify, "hold": hold, "wm": wm}.get(sys.argv[1], lambda: None)() \

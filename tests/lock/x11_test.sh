@@ -43,11 +43,12 @@ finish() {
 trap finish EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-# wait_for WHAT COMMAND...: until the command succeeds, at most a minute.
+# wait_for WHAT COMMAND...: until the command succeeds, at most a minute of
+# the clock's time however slow each try is (a loaded machine, a sanitizer).
 wait_for() {
-  local what=$1 i
+  local what=$1 end=$((SECONDS + 60))
   shift
-  for i in $(seq 600); do
+  while [ "$SECONDS" -lt "$end" ]; do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
