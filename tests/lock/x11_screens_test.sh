@@ -89,25 +89,9 @@ xterm -display "$display.1" -geometry 80x40+0+0 -e sh -c 'yes SALAISTA; sleep 60
 pids+=($!)
 wait_for "the xterm on screen 1" sh -c "[ \$(DISPLAY=$display.1 $client lit) -gt 10000 ]"
 
-# The shell's xterm: a command it runs leaves a file.
-xterm -title kuori -e bash --norc --noprofile -i &
-pids+=($!)
-wait_for "the shell's xterm" xdotool search --name '^kuori$'
-shell_window=$(xdotool search --name '^kuori$' | head -n1)
-# type_to_shell NAME: the shell's xterm activated, "touch NAME" typed through XTEST.
-type_to_shell() {
-  timeout 10 xdotool windowactivate --sync "$shell_window" 2>/dev/null
-  xdotool type "touch $tmp/$1"
-  xdotool key Return
-}
-for try in $(seq 20); do
-  type_to_shell ready
-  for i in $(seq 30); do
-    [ -e "$tmp/ready" ] && break 2
-    sleep 0.1
-  done
-done
-wait_for "the shell to run a command" test -e "$tmp/ready"
+# The shell in its xterm, having run a command typed at it.
+. "$(dirname "$0")/x11_shell.sh"
+start_shell
 
 # lock NAME [SCREEN]: SALPO in an xterm of its own on screen 0, or without a
 # terminal on SCREEN, its exit code in $tmp/NAME.rc; waits until it holds

@@ -70,29 +70,9 @@ pids+=($!)
 wait_for "openbox and xcompmgr" says wm yes || exit 1
 setxkbmap us
 
-# The shell's xterm: a command it runs leaves a file. Its name is the
-# window's title, for xdotool.
-xterm -title kuori -e bash --norc --noprofile -i &
-pids+=($!)
-wait_for "the shell's xterm" xdotool search --name '^kuori$'
-shell_window=$(xdotool search --name '^kuori$' | head -n1)
-# type_to_shell NAME: the shell's xterm activated, "touch NAME" typed through XTEST.
-type_to_shell() {
-  timeout 10 xdotool windowactivate --sync "$shell_window" 2>/dev/null
-  xdotool type "touch $tmp/$1"
-  xdotool key Return
-}
-# the shell is there: it runs what it is given. Keys typed before its
-# xterm has the focus reach nothing, so the command is typed again until it
-# has run (touch twice is touch once).
-for try in $(seq 20); do
-  type_to_shell ready
-  for i in $(seq 30); do
-    [ -e "$tmp/ready" ] && break 2
-    sleep 0.1
-  done
-done
-wait_for "the shell to run a command" test -e "$tmp/ready"
+# The shell in its xterm, having run a command typed at it.
+. "$(dirname "$0")/x11_shell.sh"
+start_shell
 
 # lock NAME: SALPO in an xterm of its own (in the terminal's foreground:
 # a shell without job control), its pid in $tmp/NAME.pid, its exit code in
