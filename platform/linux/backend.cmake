@@ -1,12 +1,16 @@
 # Linux. Read by the top-level build file, the one place that asks which
 # backend applies; the other build files use only what is named here (the
 # contract of cmake/backend-contract.cmake). The POSIX backend's shared
-# files come first (platform/posix/posix.cmake); this folder adds what only
-# Linux has: its virtual consoles (vt.cpp) and the kernel's own answers of
-# /proc, prctl, getauxval and the ACL's extended attribute (kernel.cpp).
-# Another POSIX system is one folder beside this one, with the same two
-# files.
+# files come first (platform/posix/posix.cmake); this folder answers what
+# POSIX leaves to the system (platform/posix/posix.h, consoles.h): the
+# kernel's own answers of /proc, prctl, getauxval, getrandom and memfd
+# (kernel.cpp), a folder opened to be walked and the ACL's extended
+# attribute (files.cpp), the password's hash of libxcrypt (hash.cpp) and
+# the virtual consoles (vt.cpp). Another POSIX system is a folder beside
+# this one answering the same questions (doc/porting.md).
 include(${CMAKE_CURRENT_LIST_DIR}/../posix/posix.cmake)
-set(LINUX_SOURCES kernel.cpp vt.cpp)
+set(LINUX_SOURCES files.cpp hash.cpp kernel.cpp vt.cpp)
 list(TRANSFORM LINUX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(APPEND BACKEND_SOURCES ${LINUX_SOURCES})
+# The password's hash comes from libxcrypt's crypt(3).
+set(BACKEND_HASH_LIBRARY crypt)

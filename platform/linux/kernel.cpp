@@ -1,17 +1,20 @@
-// What the POSIX backend asks of Linux alone (platform/posix/posix.h): the
-// memory the kernel can still give, the program's own file, its memory kept
-// from other processes, the parent's end as a signal, a process's state and
-// a file's access ACL, each from /proc, prctl, getauxval or an extended
-// attribute.
+// What the POSIX backend asks of Linux's kernel alone (platform/posix/
+// posix.h, platform/backend.h): the memory it can still give, the program's
+// own file and command line, its memory kept from other processes, the
+// parent's end as a signal, a process's state, Linux's own stray signals,
+// random bytes and a file in memory, each from /proc, prctl, getauxval or
+// the kernel's own calls.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/sysinfo.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/query.h"
@@ -56,6 +59,33 @@ bool OwnFileName(char* out, size_t cap) {
 
 void SignalAtParentEnd(int sig) { prctl(PR_SET_PDEATHSIG, sig); }
 
+// The words become NULs, and the NUL that ends the last word a blank: Linux
+// then shows the command line only up to its first NUL, the one after the
+// program's name, so that not even the words' length can be read. The words
+// are gone from argv as well: they were read before this.
+bool HideCommandLine() {
+  if (ProgramArgCount < 2) return true;
+  char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
+  for (int a = 1; a < ProgramArgCount; a++)
+    memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
+  *end = ' ';
+  return true;
+}
+
+// The stack fault of the coprocessor, I/O becoming possible and the power's
+// failing.
+int SystemStraySignals(const int** out) {
+  static const int kLinuxOwn[] = {SIGSTKFLT, SIGIO, SIGPWR};
+  *out = kLinuxOwn;
+  return sizeof kLinuxOwn / sizeof kLinuxOwn[0];
+}
+
+bool RandomBytes(uint8_t* out, size_t n) {
+  return getrandom(out, n, 0) == static_cast<ssize_t>(n);
+}
+
+int MemoryFile() { return memfd_create("salpo", MFD_CLOEXEC); }
+
 // The state letter after the name in /proc/PID/stat: Z or X once ended.
 bool ProcessEnded(pid_t pid) {
   char path[40], text[256];
@@ -70,30 +100,3 @@ bool ProcessEnded(pid_t pid) {
   return state != nullptr && state[1] == ' ' && (state[2] == 'Z' || state[2] == 'X');
 }
 
-// The ACL is the extended attribute system.posix_acl_access, read through
-// /proc/self/fd where the opened file has no name to give.
-int ReadAccessAcl(int fd, const char* name, AclEntry* out, int cap) {
-  static const char kAccessAcl[] = "system.posix_acl_access";
-  char self[40];
-  snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  uint8_t acl[4 + 8 * 256];
-  ssize_t n = getxattr(self, kAccessAcl, acl, sizeof acl);
-  if (n < 0 && errno == ENOENT && name != nullptr) n = getxattr(name, kAccessAcl, acl, sizeof acl);
-  if (n < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
-  // Little-endian: a version of 4 bytes, then entries of a tag and the
-  // permissions (2 bytes each) and an id (4 bytes).
-  if (n < 4 || (n - 4) % 8 != 0 || acl[0] != 2 || acl[1] != 0 || acl[2] != 0 || acl[3] != 0)
-    return -1;
-  enum { kUser = 0x02, kGroup = 0x08, kMask = 0x10 };
-  int count = 0;
-  for (ssize_t at = 4; at < n && count < cap; at += 8) {
-    const int tag = acl[at] | acl[at + 1] << 8;
-    if (tag != kUser && tag != kGroup && tag != kMask) continue;
-    out[count].kind = tag == kUser ? kAclUser : tag == kGroup ? kAclGroup : kAclMask;
-    out[count].perm = static_cast<uint8_t>(acl[at + 2] & 7);
-    out[count].id = acl[at + 4] | acl[at + 5] << 8 | acl[at + 6] << 16 |
-                    static_cast<uint32_t>(acl[at + 7]) << 24;
-    count++;
-  }
-  return count;
-}

@@ -37,11 +37,11 @@ static uint8_t Erase = 127;      // the terminal's erase key, the PC's Backspace
 // end the program by default but mean nothing to a lock are ignored, so that
 // a stray one neither ends it nor leaves the terminal raw: the break keys'
 // (from another process), the job control stops, timers, profiling, a
-// closed pipe, the power and I/O notices, SIGUSR1 and SIGUSR2 (those two the
-// console hold may answer instead) and the real-time signals.
-static const int kIgnoredSignals[] = {SIGINT,  SIGQUIT, SIGTSTP,   SIGTTIN,   SIGTTOU,
-                                      SIGPIPE, SIGALRM, SIGUSR1,   SIGUSR2,   SIGSTKFLT,
-                                      SIGIO,   SIGPWR,  SIGPROF,   SIGVTALRM, SIGXFSZ};
+// closed pipe, a file grown too large, SIGUSR1 and SIGUSR2 (those two the
+// console hold may answer instead), the real-time signals and the system's
+// own such signals (SystemStraySignals: the power and I/O notices).
+static const int kIgnoredSignals[] = {SIGINT,  SIGQUIT, SIGTSTP, SIGTTIN,   SIGTTOU, SIGPIPE,
+                                      SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXFSZ};
 // Those that mean the end, from outside or from the system: the terminal and
 // the console are given back, the secrets wiped, and the program ends of the
 // signal (SIGHUP: the terminal went away). SIGXCPU comes again each second
@@ -50,9 +50,11 @@ static const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGXCPU};
 // The signals of a fault in the program itself, which end it with a core:
 // the terminal is given back and the secrets wiped before it dies of them.
 static const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-// Each signal's action before BreakKeyOff, where it changed it.
-static struct sigaction SavedAction[NSIG];
-static bool Changed[NSIG];
+// Each signal's action before BreakKeyOff, where it changed it: room for
+// the signals of the systems known (Linux numbers them up to 64).
+constexpr int kSignalRoom = 129;
+static struct sigaction SavedAction[kSignalRoom];
+static bool Changed[kSignalRoom];
 // Their handler's own stack, since a stack overflow leaves none.
 static uint8_t CrashStack[64 * 1024];
 static stack_t SavedStack;
@@ -175,7 +177,7 @@ static void OnResize(int) { Resized = 1; }
 // The signal's action becomes a, the former one kept for PutSignalsBack.
 static void Take(int sig, const struct sigaction& a) {
   struct sigaction former;
-  if (sigaction(sig, &a, &former) != 0 || Changed[sig]) return;
+  if (sigaction(sig, &a, &former) != 0 || sig >= kSignalRoom || Changed[sig]) return;
   SavedAction[sig] = former;
   Changed[sig] = true;
 }
@@ -184,7 +186,7 @@ static void Take(int sig, const struct sigaction& a) {
 // the console hold's answers stay to the end of the program (platform/posix/
 // vt.cpp), and ignoring them until then changes nothing.
 static void PutSignalsBack() {
-  for (int sig = 1; sig < NSIG; sig++) {
+  for (int sig = 1; sig < kSignalRoom; sig++) {
     if (!Changed[sig] || sig == SIGUSR1 || sig == SIGUSR2) continue;
     sigaction(sig, &SavedAction[sig], nullptr);
     Changed[sig] = false;
@@ -199,6 +201,8 @@ static void IgnoreStraySignals() {
   ignore.sa_handler = SIG_IGN;
   for (int sig : kIgnoredSignals) Take(sig, ignore);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) Take(sig, ignore);
+  const int* own = nullptr;
+  for (int i = 0, n = SystemStraySignals(&own); i < n; i++) Take(own[i], ignore);
 }
 
 static bool Ignored(int sig) {

@@ -1,7 +1,9 @@
 # What every POSIX system's backend shares: the terminal, the screen lock's
 # hold on a display, the setting's files, the character sets, the streams.
 # Included by the system's own backend.cmake (platform/linux/backend.cmake),
-# which adds what only that system has.
+# which adds what only that system has: the answers to platform/posix/
+# posix.h's and consoles.h's questions, and the library of the password's
+# hash (BACKEND_HASH_LIBRARY).
 
 # The shared sources, in platform/posix/.
 set(BACKEND_SOURCES charset.cpp console.cpp files.cpp nodisplay.cpp query.cpp setting.cpp system.cpp)
@@ -51,8 +53,6 @@ endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SESSION_LOCK_XML})
 list(APPEND BACKEND_LOCK_SOURCES ${session_lock}.c)
 set(BACKEND_DEFINITIONS SALPO_SETTING_DIR="${SALPO_SETTING_DIR}")
-# The password's hash comes from crypt(3).
-set(BACKEND_HASH_LIBRARY crypt)
 # The shipped setting, and where it lies in the build tree (so that a fresh
 # build locks with it) and once installed.
 set(BACKEND_SETTING lock/salasana)

@@ -35,27 +35,48 @@ int64_t SaturatedProduct(uint64_t a, uint64_t b);
 // returns how many.
 int DecodeTerminalKeys(const uint8_t* bytes, int n, uint8_t* values, int cap);
 
-// What only the kernel beside POSIX tells, supplied by that system's own
-// folder (platform/linux/kernel.cpp), as are SysAvailableMemory,
-// ProgramPath and GuardMemory.
+// What POSIX leaves to the system, asked of the system's own folder
+// (platform/linux/: kernel.cpp, files.cpp, hash.cpp, and vt.cpp for
+// consoles.h), as are backend.h's SysAvailableMemory, ProgramPath,
+// GuardMemory and HideCommandLine. Another POSIX system's folder answers
+// the same questions; nothing else in this folder is beyond POSIX.
 
-// One entry of an access ACL beside the mode's own three: a named user's, a
-// named group's, or the mask over them.
-enum AclKind : uint8_t { kAclUser, kAclGroup, kAclMask };
-struct AclEntry {
-  AclKind kind;
-  uint8_t perm;  // 4 read, 2 write, 1 search or run
-  uint32_t id;   // the user's or the group's number
-};
-// The access ACL's entries of the opened file or folder fd (name its path,
-// where fd cannot name it), at most cap: how many, 0 without an ACL, -1
-// when it cannot be read.
-int ReadAccessAcl(int fd, const char* name, AclEntry* out, int cap);
 // The program's own file's absolute name, NUL-ended; false when it cannot
 // be told.
 bool OwnFileName(char* out, size_t cap);
-// Has the kernel send sig when the program's parent ends; 0 for nothing.
+// Has the system send sig when the program's parent ends; 0 for nothing.
 void SignalAtParentEnd(int sig);
 // True when the process has ended and waits for its parent; false while it
 // runs, or when that cannot be told.
 bool ProcessEnded(pid_t pid);
+// The system's own signals, beyond POSIX's, that would end a program by
+// default but mean nothing to a lock, which ignores them with POSIX's: how
+// many; *out the list.
+int SystemStraySignals(const int** out);
+// n bytes from the system's random source into out; false when it has none
+// to give.
+bool RandomBytes(uint8_t* out, size_t n);
+// A new file in memory only, of no name, for sharing with another process
+// (a display server's buffers); -1 when none can be made.
+int MemoryFile();
+
+// The folder name in the folder at (AT_FDCWD: the current one; name may be
+// absolute), opened only to be walked through and asked of, even where the
+// user may search it but not list it; a link at name is not followed (the
+// open fails then, with ELOOP or ENOTDIR). -1 with errno set on failure.
+int OpenToWalk(int at, const char* name);
+// What the access ACL of the opened file or folder fd (name: its path, for
+// where fd itself cannot be asked) lets others do: the permission bits (4
+// read, 2 write) that it gives other users than the user and root, and
+// other groups than root's and those ownGroup accepts, its mask applied; 0
+// without an ACL, -1 when it cannot be read. The owning group and the
+// others of the mode are judged apart, by the mode's bits.
+int AclForOthers(int fd, const char* name, bool (*ownGroup)(gid_t));
+// The password phrase hashed as setting (a hash of crypt(3)'s form, whose
+// method, cost and salt are taken) says, NUL-ended into out; false when
+// the method is not known, the setting is malformed or out is too small.
+// The hashing's scratch memory is wiped.
+bool HashPhrase(const char* phrase, const char* setting, char* out, size_t cap);
+// A new setting for HashPhrase with method (such as "$y$") at its default
+// cost and a fresh salt, NUL-ended into out; false when none can be made.
+bool NewHashSetting(const char* method, char* out, size_t cap);

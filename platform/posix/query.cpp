@@ -69,25 +69,29 @@ int SysCurrentDrive() { return 0; }
 // The entry of the directory parent that is the directory of here: its name
 // into name (room for 256); false when there is none.
 static bool NameIn(int parent, const struct stat& here, char* name) {
-  static char entries[32768];
   struct stat up;
-  if (fstat(parent, &up) != 0 || lseek(parent, 0, SEEK_SET) != 0) return false;
-  for (ssize_t n; (n = getdents64(parent, entries, sizeof entries)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const struct dirent64* d = reinterpret_cast<const struct dirent64*>(entries + at);
-      at += d->d_reclen;
-      const bool dot = d->d_name[0] == '.' && (d->d_name[1] == 0 || (d->d_name[1] == '.' && d->d_name[2] == 0));
-      // A file system mounted here shows its mount point's own number.
-      if (dot || (d->d_ino != here.st_ino && here.st_dev == up.st_dev)) continue;
-      struct stat st;
-      if (fstatat(parent, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == here.st_ino &&
-          st.st_dev == here.st_dev) {
-        strcpy(name, d->d_name);
-        return true;
-      }
+  if (fstat(parent, &up) != 0) return false;
+  // Listed through a descriptor of its own, so that parent stays as it is.
+  const int list = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = list >= 0 ? fdopendir(list) : nullptr;
+  if (d == nullptr) {
+    if (list >= 0) close(list);
+    return false;
+  }
+  bool found = false;
+  for (const struct dirent* e; !found && (e = readdir(d)) != nullptr;) {
+    const bool dot = e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0));
+    // A file system mounted here shows its mount point's own number.
+    if (dot || (e->d_ino != here.st_ino && here.st_dev == up.st_dev) || strlen(e->d_name) > 255) continue;
+    struct stat st;
+    if (fstatat(parent, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == here.st_ino &&
+        st.st_dev == here.st_dev) {
+      strcpy(name, e->d_name);
+      found = true;
     }
   }
-  return false;
+  closedir(d);
+  return found;
 }
 
 // A working directory deeper than even Cwd holds: found by walking up from

@@ -1,5 +1,6 @@
 // The screen lock's password setting on POSIX: the places, the file, and the
-// hash, a salted yescrypt hash from crypt(3). The places, in order:
+// hash, a salted yescrypt hash of crypt(3)'s form (HashPhrase). The places,
+// in order:
 //   $XDG_CONFIG_HOME/salpo/salasana, when XDG_CONFIG_HOME is absolute
 //   ~/.config/salpo/salasana (HOME, or the user database without it)
 //   the same in the user database's home, when HOME names another folder
@@ -23,7 +24,6 @@
 // name at a time.
 #include "platform/setting.h"
 
-#include <crypt.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -33,13 +33,12 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/posix/posix.h"
+#include "platform/secret.h"
 #include "platform/system.h"
 
 static const char kUserFile[] = "salpo/salasana";
@@ -53,8 +52,9 @@ const SettingNames kSettingNames = {
     "salpo-asetus", "--help", "$XDG_CONFIG_HOME/salpo/salasana (tai ~/.config/salpo/salasana)",
     "man salpo-asetus", "XDG_CONFIG_HOME", "k\x84ytt\x84j\x84n kotihakemistoa"};
 
-static int File = -1;          // the setting opened by SysOpenSetting
-static struct crypt_data Work;  // crypt's scratch space, kept off the stack
+static int File = -1;  // the setting opened by SysOpenSetting
+// Room for a hash crypt(3) gives, and for a new hash's setting.
+constexpr size_t kHashRoom = 512;
 
 static void Name(const char* path, Str255& where) {
   SystemToCp437(path, static_cast<int>(strlen(path)), where);
@@ -144,39 +144,36 @@ static bool PrivateGroup(gid_t gid) {
   return known == 1 && gid == primary;
 }
 
-// What the access ACL of the opened file or folder (name its path, for a
-// system without /proc) gives others than the user, root and his private
-// group: the permission bits (4 read, 2 write) of its named users and
-// groups, the mask applied; 0 without an ACL, -1 when it cannot be read.
-// The owning group and the others are the mode's bits, judged apart.
-static int AclForOthers(int fd, const char* name) {
-  AclEntry acl[256];
-  const int n = ReadAccessAcl(fd, name, acl, 256);
-  if (n < 0) return -1;
-  int mask = 7, named = 0;
-  for (int i = 0; i < n; i++) {
-    const AclEntry& e = acl[i];
-    if (e.kind == kAclMask) mask = e.perm;
-    if (e.kind == kAclUser && e.id != getuid() && e.id != 0) named |= e.perm;
-    if (e.kind == kAclGroup && e.id != 0 && !PrivateGroup(static_cast<gid_t>(e.id))) named |= e.perm;
-  }
-  return named & mask;
+// Who but the user and root could change the opened file or folder of
+// status st: another owner, or a writer the access ACL admits (acl, as
+// AclForOthers gives it; below 0 when it could not be read), all, or a
+// group not the user's private one. A sticky folder, when sticky counts,
+// lets nobody else rename or remove what is the user's in it: nobody then.
+enum Writer : uint8_t { kNoWriter, kOtherOwner, kAclWriter, kAllWrite, kGroupWrite, kWriterUnknown };
+static Writer OtherWriter(const struct stat& st, int acl, bool sticky) {
+  if (st.st_uid != getuid() && st.st_uid != 0) return kOtherOwner;
+  if (sticky && (st.st_mode & S_ISVTX) != 0) return kNoWriter;
+  // Under an ACL the mode's group bits are its mask: the ACL is named first.
+  if (acl < 0) return kWriterUnknown;
+  if ((acl & 2) != 0) return kAclWriter;
+  if ((st.st_mode & S_IWOTH) != 0) return kAllWrite;
+  if ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) return kGroupWrite;
+  return kNoWriter;
 }
 
 // A folder that the user can trust: his or root's, and open to nobody
-// else's writing (his private group aside) unless sticky, when nobody else
-// may rename or remove what is his.
+// else's writing (his private group aside) unless sticky.
 static SettingState TrustFolder(const struct stat& st, int fd, const char* name) {
   if (!S_ISDIR(st.st_mode)) return kSettingNotFolder;
-  if (st.st_uid != getuid() && st.st_uid != 0) return kSettingFolderNotOwned;
-  if ((st.st_mode & S_ISVTX) != 0) return kSettingOpen;
-  // Under an ACL the mode's group bits are its mask: the ACL is named first.
-  const int acl = AclForOthers(fd, name);
-  if (acl < 0) return kSettingUnreadable;
-  if ((acl & 2) != 0) return kSettingAclWritable;
-  if ((st.st_mode & S_IWOTH) != 0) return kSettingFolderWritable;
-  if ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) return kSettingFolderGroupWritable;
-  return kSettingOpen;
+  switch (OtherWriter(st, AclForOthers(fd, name, PrivateGroup), true)) {
+    case kNoWriter: return kSettingOpen;
+    case kOtherOwner: return kSettingFolderNotOwned;
+    case kAclWriter: return kSettingAclWritable;
+    case kAllWrite: return kSettingFolderWritable;
+    case kGroupWrite: return kSettingFolderGroupWritable;
+    case kWriterUnknown: break;
+  }
+  return kSettingUnreadable;
 }
 
 // The kernel's protected_symlinks rule: in a sticky folder that all may
@@ -217,7 +214,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
   size_t unjudged = 0;  // names ending up to here are the home's ancestors
   int dir;
   if (text[0] == '/') {
-    dir = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    dir = OpenToWalk(AT_FDCWD, "/");
     const size_t h = w.home != nullptr ? strlen(w.home) : 0;
     if (h > 1 && strncmp(text, w.home, h) == 0 && (text[h] == '/' || text[h] == 0))
       unjudged = static_cast<size_t>(strrchr(w.home, '/') - w.home);
@@ -258,7 +255,7 @@ static SettingState WalkWay(Walk& w, int at, const char* atName, const char* tex
     memcpy(name + named, part, q - p + 1);
     named += q - p;
     int next = isFile ? openat(dir, part, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW)
-                      : openat(dir, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                      : OpenToWalk(dir, part);
     if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) {
       char target[PATH_MAX];
       const ssize_t n = readlinkat(dir, part, target, sizeof target - 1);
@@ -326,15 +323,20 @@ static SettingState OpenChecked(const char* path, size_t required, const char* h
   // Its kind is asked of what was opened (without blocking, so that a FIFO
   // cannot hold the program), not of the name.
   struct stat file;
-  const int acl = AclForOthers(File, path);
+  const int acl = AclForOthers(File, path, PrivateGroup);
   if (fstat(File, &file) != 0 || acl < 0) s = kSettingUnreadable;
   else if (!S_ISREG(file.st_mode)) s = kSettingNotFile;
-  else if (file.st_uid != getuid() && file.st_uid != 0) s = kSettingNotOwned;
-  else if ((acl & 2) != 0) s = kSettingAclWritable;
-  else if ((file.st_mode & S_IWOTH) != 0) s = kSettingWritable;
-  else if ((file.st_mode & S_IWGRP) != 0 && !PrivateGroup(file.st_gid)) s = kSettingGroupWritable;
-  else if (personal && ((file.st_mode & S_IROTH) != 0 || (acl & 4) != 0 ||
-                        ((file.st_mode & S_IRGRP) != 0 && !PrivateGroup(file.st_gid))))
+  else switch (OtherWriter(file, acl, false)) {
+    case kNoWriter: break;
+    case kOtherOwner: s = kSettingNotOwned; break;
+    case kAclWriter: s = kSettingAclWritable; break;
+    case kAllWrite: s = kSettingWritable; break;
+    case kGroupWrite: s = kSettingGroupWritable; break;
+    case kWriterUnknown: s = kSettingUnreadable; break;
+  }
+  if (s == kSettingOpen && personal &&
+      ((file.st_mode & S_IROTH) != 0 || (acl & 4) != 0 ||
+       ((file.st_mode & S_IRGRP) != 0 && !PrivateGroup(file.st_gid))))
     s = kSettingReadable;
   if (s != kSettingOpen) SysCloseSetting();
   return s;
@@ -408,22 +410,35 @@ void SysCloseSetting() {
   File = -1;
 }
 
-// Whether another user could write in the opened folder: not the user's or
-// root's, open to others' or to a group not his private one (a sticky bit
-// changes nothing: others could still make names in it), or so by its ACL.
+// Whether another user could write in the opened folder, where a file is
+// to be written: a sticky bit changes nothing, since others could still
+// make names in it. 0, kErrSharedFolder, or the error number.
 static int SharedFolder(int dir, const char* name) {
   struct stat st;
   if (fstat(dir, &st) != 0) return MapErrno(errno);
-  const int acl = AclForOthers(dir, name);
-  if (acl < 0) return MapErrno(errno);
-  if ((st.st_uid != getuid() && st.st_uid != 0) || (st.st_mode & S_IWOTH) != 0 ||
-      ((st.st_mode & S_IWGRP) != 0 && !PrivateGroup(st.st_gid)) || (acl & 2) != 0)
-    return kErrSharedFolder;
-  return 0;
+  const Writer w = OtherWriter(st, AclForOthers(dir, name, PrivateGroup), false);
+  if (w == kWriterUnknown) return MapErrno(errno);
+  return w == kNoWriter ? 0 : kErrSharedFolder;
 }
 
 static const char kTempStart[] = ".salasana.";  // then 6 letters or digits
 constexpr size_t kTempLength = sizeof kTempStart - 1 + 6;
+
+// A writer's hold on its temporary file, a record lock over the whole file:
+// taken with wait set, else only asked of (true when another process holds
+// it, or it cannot be told).
+static bool LockWhole(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_SETLKW, &whole) == 0;
+}
+static bool LockedByWriter(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_GETLK, &whole) != 0 || whole.l_type != F_UNLCK;
+}
 
 // The temporary files that a run killed before its rename left in the
 // folder: named so, regular and the user's, and held by no running writer
@@ -442,7 +457,7 @@ static void ClearLeftovers(int dir) {
     if (f < 0) continue;
     struct stat st;
     if (fstat(f, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-        flock(f, LOCK_EX | LOCK_NB) == 0)
+        !LockedByWriter(f))
       unlinkat(dir, e->d_name, 0);
     close(f);
   }
@@ -455,14 +470,14 @@ static int MakeTemp(int dir, char* name) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int tries = 0; tries < 100; tries++) {
     uint8_t random[6];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    if (!RandomBytes(random, sizeof random)) return -1;
     memcpy(name, kTempStart, sizeof kTempStart - 1);
     for (size_t i = 0; i < sizeof random; i++)
       name[sizeof kTempStart - 1 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
     name[kTempLength] = 0;
     const int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      flock(fd, LOCK_EX);
+      LockWhole(fd);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -649,25 +664,26 @@ bool SysHashUsable(char* line, int* n) {
   // Complete when crypt, given the line as its setting, gives back a hash
   // of exactly its length with the same method, cost and salt: a salt alone
   // or a cut hash comes back longer.
-  const char* r = crypt_rn("", line, &Work, sizeof Work);
+  char r[kHashRoom];
   const char* lastDollar = strrchr(line, '$');
-  return r != nullptr && r[0] == '$' && strlen(r) == static_cast<size_t>(*n) &&
+  return HashPhrase("", line, r, sizeof r) && r[0] == '$' && strlen(r) == static_cast<size_t>(*n) &&
          memcmp(r, line, static_cast<size_t>(lastDollar - line)) == 0;
 }
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
-  char phrase[256], salt[CRYPT_GENSALT_OUTPUT_SIZE];
+  char phrase[256], salt[kHashRoom], hash[kHashRoom];
   if (n <= 0 || n >= static_cast<int>(sizeof phrase)) return 0;
   if (like == nullptr) {
-    if (crypt_gensalt_rn(kNewHashMethod, 0, nullptr, 0, salt, sizeof salt) == nullptr) return 0;
+    if (!NewHashSetting(kNewHashMethod, salt, sizeof salt)) return 0;
     like = salt;
   }
   memcpy(phrase, text, static_cast<size_t>(n));
   phrase[n] = 0;
-  const char* r = crypt_rn(phrase, like, &Work, sizeof Work);
-  explicit_bzero(phrase, sizeof phrase);
-  const size_t len = r != nullptr && r[0] == '$' ? strlen(r) : 0;
-  if (len > 0 && len < static_cast<size_t>(cap)) memcpy(out, r, len + 1);
-  explicit_bzero(&Work, sizeof Work);
-  return len > 0 && len < static_cast<size_t>(cap) ? static_cast<int>(len) : 0;
+  const bool hashed = HashPhrase(phrase, like, hash, sizeof hash);
+  Wipe(phrase, sizeof phrase);
+  const size_t len = hashed && hash[0] == '$' ? strlen(hash) : 0;
+  const bool fits = len > 0 && len < static_cast<size_t>(cap);
+  if (fits) memcpy(out, hash, len + 1);
+  Wipe(hash, sizeof hash);
+  return fits ? static_cast<int>(len) : 0;
 }

@@ -24,20 +24,6 @@ void SetProgramStart(int argc, char** argv) {
   ForgetCharset();
 }
 
-
-bool HideCommandLine() {
-  if (ProgramArgCount < 2) return true;
-  char* end = ProgramArgs[ProgramArgCount - 1] + strlen(ProgramArgs[ProgramArgCount - 1]);
-  for (int a = 1; a < ProgramArgCount; a++)
-    memset(ProgramArgs[a], 0, strlen(ProgramArgs[a]));
-  // The NUL that ends the last word becomes a blank. Linux then shows the
-  // command line only up to its first NUL, the one after the program's
-  // name, so that not even the words' length can be read. The words are
-  // gone from argv as well: they were read before this.
-  *end = ' ';
-  return true;
-}
-
 int MapErrno(int e) {
   switch (e) {
     case ENOSPC: case EDQUOT: case EFBIG: return kErrDiskFull;

@@ -23,6 +23,7 @@
 #include "platform/posix/cells.h"
 #include "platform/posix/holds.h"
 #include "platform/posix/keys.h"
+#include "platform/posix/posix.h"
 #include "wayland/ext-session-lock-v1-client.h"
 
 constexpr int kLockWaitMs = 5000;  // for the compositor to answer the lock
@@ -125,7 +126,7 @@ static void FreeBuffers(Output& o) {
 static void MakeBuffers(Output& o) {
   FreeBuffers(o);
   const size_t one = static_cast<size_t>(o.width) * static_cast<size_t>(o.height) * 4;
-  const int fd = memfd_create("salpo", MFD_CLOEXEC);
+  const int fd = MemoryFile();
   if (fd < 0) return;
   if (ftruncate(fd, static_cast<off_t>(one * 2)) != 0) {
     close(fd);

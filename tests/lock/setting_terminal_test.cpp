@@ -408,11 +408,19 @@ TEST_F(SettingTest, CompanionClearsItsLeftoversAndSaysWhyItCannotSave) {
   Write(folder / ".salasana.muu", "x", 0600);                // not a name it makes
   Write(folder / "muistiinpanot", "x", 0600);
   fs::create_symlink(home / "muistiinpanot", folder / ".salasana.Lnk123");
+  // A writer that still runs holds its file locked: this process, here.
+  Write(folder / ".salasana.Held12", "$y$kesken", 0600);
+  const int held = open((folder / ".salasana.Held12").c_str(), O_WRONLY | O_CLOEXEC);
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0);
   int code = -1;
   std::string said = SetPassword(Env(), "oma1", &code);
   EXPECT_EQ(code, 0) << said;
+  close(held);
   EXPECT_FALSE(fs::exists(folder / ".salasana.Ab3xYz")) << "the leftover stays";
-  for (const char* other : {".salasana.muu", "muistiinpanot", ".salasana.Lnk123"})
+  for (const char* other : {".salasana.muu", "muistiinpanot", ".salasana.Lnk123", ".salasana.Held12"})
     EXPECT_TRUE(fs::exists(fs::symlink_status(folder / other))) << other << " was removed";
   EXPECT_EQ(fs::status(setting).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
