@@ -239,6 +239,12 @@ static ConsoleTake Decline(ConsoleTake why) {
   return why;
 }
 
+// What is held, in this order of preference: first a local display (X11,
+// Wayland), which is held whole, its keys read from it, since a lock in one
+// of its terminal windows would leave every other window open; then a
+// virtual console, whose switching is held so that no other console can be
+// reached; and last the terminal alone, in raw mode. Each one refused says
+// why, and nothing is locked then.
 ConsoleTake BreakKeyOff() {
   // How a shell without job control starts an asynchronous command, seen
   // before the lock ignores those signals itself.
