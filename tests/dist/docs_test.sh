@@ -10,7 +10,8 @@
 # - a README link to a file that is not there, a lock screen in the README
 #   other than the one the console and DOS tests hold the programs to, and
 #   DOS bounds in doc/dos.md other than those tests/dos/size_test.sh holds
-#   the build to.
+#   the build to, and a list of Linux's answers in doc/porting.md other
+#   than the functions platform/linux/ defines.
 #   docs_test.sh SOURCE_DIR MAN_DIR   (MAN_DIR: the configured pages)
 set -euo pipefail
 src=$1 pages=$2
@@ -75,6 +76,15 @@ sed -n 's/^| `\([A-Z]*\)\.EXE` | \([0-9]*\) KB | \([0-9]*\) KB |$/\1 \2 \3/p' "$
 sed -n "/<<'LIST'$/,/^LIST$/p" "$src/tests/dos/size_test.sh" | awk 'NF == 4 { print $1, $2, $3 }' | sort > "$work/held"
 [ -s "$work/held" ] || fail "no bounds found in tests/dos/size_test.sh"
 cmp -s "$work/said" "$work/held" || fail "doc/dos.md gives other DOS bounds than size_test.sh: $(paste -sd, "$work/said")"
+
+# doc/porting.md's table names the functions that platform/linux/ defines
+# for the rest of the backend, no more and no fewer.
+grep -h -E '^[A-Za-z][^(]*[ *&][A-Z][A-Za-z0-9]*\(.*\{' "$src"/platform/linux/*.cpp | grep -v '^static' |
+  sed -E 's/^[^(]*[ *&]([A-Z][A-Za-z0-9]*)\(.*/\1/' | sort > "$work/defined"
+grep '^| `' "$src/doc/porting.md" | cut -d'|' -f2 | grep -o '`[A-Z][A-Za-z0-9]*()`' | tr -d '`()' | sort > "$work/listed"
+[ -s "$work/defined" ] || fail "no functions found in platform/linux/"
+cmp -s "$work/defined" "$work/listed" ||
+  fail "doc/porting.md lists other functions than platform/linux/ defines: $(diff "$work/listed" "$work/defined" | grep '^[<>]' | paste -sd' ')"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "the man pages set clean, the documents agree with the tree"
