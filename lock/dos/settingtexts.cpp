@@ -18,34 +18,64 @@ const SettingTexts kSalpoSettingTexts = {
     nullptr,  // DOS has no rights to tighten
     kSettingProgram,
     kSettingAgain,
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        kFaultNowhere,  // kSettingPastLast
-        kFaultUnreadable,  // kSettingUnreadable
-        kFaultNotFile,  // kSettingNotFile
-        nullptr,  // kSettingLinkNowhere
-        nullptr,  // kSettingNotOwned
-        nullptr,  // kSettingWritable
-        nullptr,  // kSettingFolderNotOwned
-        nullptr,  // kSettingFolderWritable
-        nullptr,  // kSettingNotFolder
-        // The program's own folder, where the settings lie, is unknown.
-        " ei tiedet\x84, joten asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
-        nullptr,  // kSettingNoConfigFolder
-        kFaultTooBig,  // kSettingTooBig
-        kFaultZeroByte,  // kSettingZeroByte
-        kFaultNoHash,  // kSettingNoHash
-        kFaultBadHash,  // kSettingBadHash
-        kFaultTwoHashes,  // kSettingTwoHashes
-    },
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        nullptr,  // kSettingPastLast
-        nullptr,  // kSettingUnreadable
-        kMendRemove,  // kSettingNotFile
-    },
+    SettingRows::Of({
+        {kSettingOpen, nullptr},
+        {kSettingAbsent, nullptr},
+        {kSettingPastLast, kFaultNowhere},
+        {kSettingUnreadable, kFaultUnreadable},
+        {kSettingNotFile, kFaultNotFile},
+        {kSettingLinkNowhere, nullptr},
+        {kSettingNotOwned, nullptr},
+        {kSettingWritable, nullptr},
+        {kSettingFolderNotOwned, nullptr},
+        {kSettingFolderWritable, nullptr},
+        {kSettingNotFolder, nullptr},
+        // The program's own folder, where the settings lie, is unknown;
+        // after "SALPO: " and kSettingNames.home.
+        {kSettingNoHome, " ei tiedet\x84, joten asetusta ei voi etsi\x84."},
+        {kSettingNoConfigFolder, nullptr},
+        {kSettingTooBig, kFaultTooBig},
+        {kSettingZeroByte, kFaultZeroByte},
+        {kSettingNoHash, kFaultNoHash},
+        {kSettingBadHash, kFaultBadHash},
+        {kSettingTwoHashes, kFaultTwoHashes},
+        {kSettingGroupWritable, nullptr},
+        {kSettingFolderGroupWritable, nullptr},
+        {kSettingReadable, nullptr},
+        {kSettingAclWritable, nullptr},
+        {kSettingForeignLink, nullptr},
+        {kSettingFolderEmpty, nullptr},
+        {kSettingFolderReadOnly, nullptr},
+        {kSettingHomeMissing, nullptr},
+    }),
+    SettingRows::Of({
+        {kSettingOpen, nullptr},
+        {kSettingAbsent, nullptr},
+        {kSettingPastLast, nullptr},
+        {kSettingUnreadable, nullptr},
+        {kSettingNotFile, kMendRemove},
+        {kSettingLinkNowhere, nullptr},
+        {kSettingNotOwned, nullptr},
+        {kSettingWritable, nullptr},
+        {kSettingFolderNotOwned, nullptr},
+        {kSettingFolderWritable, nullptr},
+        {kSettingNotFolder, nullptr},
+        {kSettingNoHome, nullptr},
+        {kSettingNoConfigFolder, nullptr},
+        {kSettingTooBig, nullptr},
+        {kSettingZeroByte, nullptr},
+        {kSettingNoHash, nullptr},
+        {kSettingBadHash, nullptr},
+        {kSettingTwoHashes, nullptr},
+        {kSettingGroupWritable, nullptr},
+        {kSettingFolderGroupWritable, nullptr},
+        {kSettingReadable, nullptr},
+        {kSettingAclWritable, nullptr},
+        {kSettingForeignLink, nullptr},
+        {kSettingFolderEmpty, nullptr},
+        {kSettingFolderReadOnly, nullptr},
+        {kSettingHomeMissing, nullptr},
+    }),
     kMendOther,
     " ei tiedet\x84, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home
 };
