@@ -1,21 +1,18 @@
 // What SALPO and SALPO-ASETUS say of the password setting on the systems
 // whose files have owners, groups, links and a home folder (POSIX,
-// Windows), and the first line of the file SALPO-ASETUS writes. Where the
-// companion asks from is the system's own (askedfrom.cpp, a terminal;
-// windows/askedfrom.cpp, the keyboard of a console window).
+// Windows), the first line of the file SALPO-ASETUS writes, and what both
+// say without a terminal. Where the companion asks from, and why else
+// nothing was locked or asked, are the system's own (posix/consoletexts.cpp,
+// a terminal; windows/consoletexts.cpp, the keyboard of a console window).
 #include "lock/settingtexts.h"
 
 const char kCompanionName[] = "salpo-asetus";
+const char kLockNoTerminal[] =
+    "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
 const char kCompanionNoTerminal[] =
     "SALPO-ASETUS: p\x84\x84tett\x84 ei ole, joten salasanaa ei voi kysy\x84.";
-const char kCompanionInBackground[] =
-    "SALPO-ASETUS: ohjelma ajetaan taustalla, joten salasanaa ei voi kysy\x84.";
-const char kCompanionSwitchedElsewhere[] =
-    "SALPO-ASETUS: konsolin vaihtoa ohjaa toinen ohjelma, joten salasanaa ei kysyt\x84.";
 const char kCompanionNoPlace[] =
     "SALPO-ASETUS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
-const char kCompanionNotHeld[] =
-    "SALPO-ASETUS: Unix-p\x84\x84te Winen alla ei pid\x84 salasanaa salassa: sit\x84 ei kysytty.";
 
 static const char kMendFolder[] =
     "Korjaus: poista muilta kirjoitusoikeus kansioon, esimerkiksi chmod go-w ";

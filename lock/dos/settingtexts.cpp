@@ -6,11 +6,6 @@
 
 const char kCompanionName[] = "SALPOAS";
 const char kAskedFrom[] = "n\x84pp\x84imist\x94lt\x84";
-// A PC always has its screen and keyboard, and runs one program.
-const char kCompanionNoTerminal[] = "";
-const char kCompanionInBackground[] = "";
-const char kCompanionSwitchedElsewhere[] = "";
-const char kCompanionNotHeld[] = "";
 const char kCompanionNoPlace[] = "SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
 
 const SettingTexts kSalpoSettingTexts = {
@@ -79,3 +74,27 @@ const SettingTexts kSalpoSettingTexts = {
     kMendOther,
     " ei tiedet\x84, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home
 };
+
+// A PC always has its screen and keyboard, and runs one program: the
+// console is always taken, and nothing is said of any other case.
+const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals =
+    Rows<ConsoleTake, kConsoleTakes, Refusal>::Of({
+        {kNoConsole, {nullptr, nullptr}},
+        {kConsoleTaken, {nullptr, nullptr}},
+        {kConsoleInBackground, {nullptr, nullptr}},
+        {kConsoleSwitchedElsewhere, {nullptr, nullptr}},
+        {kConsoleNotHeld, {nullptr, nullptr}},
+        {kConsoleDisplayBusy, {nullptr, nullptr}},
+        {kConsoleWayland, {nullptr, nullptr}},
+        {kConsoleOneWindow, {nullptr, nullptr}},
+    });
+const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kConsoleTakes>::Of({
+    {kNoConsole, nullptr},
+    {kConsoleTaken, nullptr},
+    {kConsoleInBackground, nullptr},
+    {kConsoleSwitchedElsewhere, nullptr},
+    {kConsoleNotHeld, nullptr},
+    {kConsoleDisplayBusy, nullptr},
+    {kConsoleWayland, nullptr},
+    {kConsoleOneWindow, nullptr},
+});

@@ -8,7 +8,7 @@ list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_DEFINITIONS "")
 # The lock's words of the systems with owners, and the console window's
 # keyboard as where the companion asks from.
-set(BACKEND_LOCK_TEXTS usertexts.cpp windows/askedfrom.cpp)
+set(BACKEND_LOCK_TEXTS usertexts.cpp windows/consoletexts.cpp)
 # The password's hash comes from BCrypt.
 set(BACKEND_HASH_LIBRARY bcrypt)
 # The shipped setting (a BCrypt hash) lies beside the .exe files, in the
