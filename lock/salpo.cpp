@@ -152,8 +152,9 @@ static_assert(sizeof kUseOwn - 1 == 70 && sizeof kUseGiven - 1 == 70 && sizeof k
 // How the lock ends when BreakKeyOff gives it no console: without a
 // terminal, or with a program that runs in the background or a terminal
 // that the system outside holds, as a program with nothing to lock; with a
-// console or display that another program holds, or one that no program
-// can hold (Wayland, one window of tmux), as one that could not hold it.
+// console or display that another program holds, one that no program can
+// hold (Wayland, one window of tmux), or one whose keys it could not read,
+// as one that could not hold it.
 // The words are the system's own (kLockRefusals).
 constexpr Rows<ConsoleTake, kConsoleTakes, uint8_t> kRefusalExits =
     Rows<ConsoleTake, kConsoleTakes, uint8_t>::Of({
@@ -165,6 +166,7 @@ constexpr Rows<ConsoleTake, kConsoleTakes, uint8_t> kRefusalExits =
         {kConsoleDisplayBusy, kExitNotHeld},
         {kConsoleWayland, kExitNotHeld},
         {kConsoleOneWindow, kExitNotHeld},
+        {kConsoleNoKeymap, kExitNotHeld},
     });
 
 [[noreturn]] static void Refuse(ConsoleTake take);

@@ -12,6 +12,8 @@ static const char kSwitchedElsewhere[] =
     "SALPO: konsolin vaihtoa ohjaa toinen ohjelma, joten mit\x84\x84n ei lukittu.";
 static const char kDisplayBusy[] =
     "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten mit\x84\x84n ei lukittu.";
+static const char kNoKeymap[] =
+    "SALPO: n\x84pp\x84imist\x94n asettelua ei saatu luettua, joten mit\x84\x84n ei lukittu.";
 static const char kWayland[] =
     "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
     "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
@@ -32,6 +34,7 @@ const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals =
         {kConsoleDisplayBusy, {kDisplayBusy, nullptr}},
         {kConsoleWayland, {kWayland, nullptr}},
         {kConsoleOneWindow, {kOneWindow, kOneWindowHelp}},
+        {kConsoleNoKeymap, {kNoKeymap, nullptr}},
     });
 
 // The companion holds no display: a terminal is all it asks from.
@@ -46,4 +49,5 @@ const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kC
     {kConsoleDisplayBusy, nullptr},
     {kConsoleWayland, nullptr},
     {kConsoleOneWindow, nullptr},
+    {kConsoleNoKeymap, nullptr},
 });

@@ -20,6 +20,7 @@ const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals =
         {kConsoleDisplayBusy, {nullptr, nullptr}},
         {kConsoleWayland, {nullptr, nullptr}},
         {kConsoleOneWindow, {nullptr, nullptr}},
+        {kConsoleNoKeymap, {nullptr, nullptr}},
     });
 
 const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kConsoleTakes>::Of({
@@ -32,4 +33,5 @@ const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kC
     {kConsoleDisplayBusy, nullptr},
     {kConsoleWayland, nullptr},
     {kConsoleOneWindow, nullptr},
+    {kConsoleNoKeymap, nullptr},
 });
