@@ -198,11 +198,6 @@ int main(int argc, char** argv) {
   EndProgram(kExitSaved);
 }
 
-// One answer up to Enter, shown nowhere; Backspace takes back the last
-// character, and a key without a character (its 0 and scan code) is passed
-// over, since SALPO could never match it. A character that code page 437
-// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels; a
-// lost terminal (ScreenLost) ends the answer unfinished.
 // Says why nothing could be asked (the system's words, kCompanionRefusals),
 // and ends the program.
 static void Refuse(ConsoleTake take) {
@@ -210,6 +205,11 @@ static void Refuse(ConsoleTake take) {
   EndProgram(kExitNoTerminal);
 }
 
+// One answer up to Enter, shown nowhere; Backspace takes back the last
+// character, and a key without a character (its 0 and scan code) is passed
+// over, since SALPO could never match it. A character that code page 437
+// lacks comes as 0 and 0 and spoils the whole answer. Ctrl-C cancels; a
+// lost terminal (ScreenLost) ends the answer unfinished.
 static Answer ReadHidden(Str255& out) {
   StrClear(out);
   bool spoilt = false;

@@ -213,6 +213,9 @@ void Salpo() {
     SayJoined(2, kNoSettingHelp, kSettingNames.companion, ".");
     EndProgram(kExitNoSetting);
   }
+  // A console or display that the screen would call locked while another
+  // program still gets its keys, or one that no program can hold, is
+  // refused, in the system's own words.
   const ConsoleTake take = BreakKeyOff();
   if (take != kConsoleTaken) Refuse(take);
 
