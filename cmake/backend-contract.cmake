@@ -12,6 +12,12 @@ set(BACKEND_CONTRACT
   BACKEND_DEFINITIONS
   # The library SALPO and its companion link for the password's hash.
   BACKEND_HASH_LIBRARY
+  # The lock's words that are the system's own, files of lock/ named from
+  # there (lock/settingtexts.h); the lock's hold on a whole display, whole
+  # paths, and the libraries it links, in SALPO alone.
+  BACKEND_LOCK_TEXTS
+  BACKEND_LOCK_SOURCES
+  BACKEND_LOCK_LIBRARIES
   # The shipped setting in the source tree, where a fresh build puts it so
   # that the built lock finds it, and where it is installed.
   BACKEND_SETTING

@@ -55,6 +55,7 @@ static const char kFirstCount[] =
 
 enum Answer { kAnswered, kBrokenOff, kNoFormFound, kScreenLost };
 static Answer ReadHidden(Str255& out);
+[[noreturn]] static void Refuse(ConsoleTake take);
 
 // Unlike SALPO itself, the companion answers the two options of GNU
 // programs, and the system's own way to ask for help (/?), each alone on
@@ -124,10 +125,7 @@ int main(int argc, char** argv) {
     EndProgram(kExitNotSaved);
   }
   const ConsoleTake take = BreakKeyOff();
-  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kCompanionInBackground);
-  if (take == kConsoleSwitchedElsewhere) Fail(kExitNoTerminal, kCompanionSwitchedElsewhere);
-  if (take == kConsoleNotHeld) Fail(kExitNoTerminal, kCompanionNotHeld);
-  if (take != kConsoleTaken) Fail(kExitNoTerminal, kCompanionNoTerminal);
+  if (take != kConsoleTaken) Refuse(take);
 
   // An answer holding a character that SALPO could never be given is
   // refused whole and both questions asked again: storing the rest of it
@@ -198,6 +196,13 @@ int main(int argc, char** argv) {
   Say(1, kSaved, Where.text, Where.len);
   if (longer) Say(1, kFirstCount);
   EndProgram(kExitSaved);
+}
+
+// Says why nothing could be asked (the system's words, kCompanionRefusals),
+// and ends the program.
+static void Refuse(ConsoleTake take) {
+  if (kCompanionRefusals[take] != nullptr) Say(2, kCompanionRefusals[take]);
+  EndProgram(kExitNoTerminal);
 }
 
 // One answer up to Enter, shown nowhere; Backspace takes back the last

@@ -11,6 +11,7 @@
 #include "lock/upcase.h"
 #include "platform/console.h"
 #include "platform/query.h"
+#include "platform/rows.h"
 #include "platform/secret.h"
 #include "platform/setting.h"
 #include "platform/system.h"
@@ -122,26 +123,6 @@ static const char kBottom[] =      // row 22
 static const char kRight[] = "  oikein.";  // at the prompt, after the right password
 
 // On standard error, when nothing is locked.
-static const char kNoTerminal[] =
-    "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu.";
-static const char kInBackground[] =
-    "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu.";
-static const char kSwitchedElsewhere[] =
-    "SALPO: konsolin vaihtoa ohjaa toinen ohjelma, joten mit\x84\x84n ei lukittu.";
-static const char kNotHeld[] =
-    "SALPO: Winen alla Unix-p\x84\x84te ei ole lukko, joten mit\x84\x84n ei lukittu.";
-static const char kNotHeldHelp[] = "K\x84yt\x84 Linuxin omaa salpo-ohjelmaa.";
-static const char kDisplayBusy[] =
-    "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten mit\x84\x84n ei lukittu.";
-static const char kWayland[] =
-    "SALPO: Wayland-ty\x94p\x94yt\x84\x84 ei voi lukita ohjelmalla, joten mit\x84\x84n ei lukittu; "
-    "lukitse ty\x94p\x94yt\x84 sen omalla lukolla (esimerkiksi Super+L).";
-static const char kOneWindow[] =
-    "SALPO: tmuxin tai screenin yhden ikkunan lukko ei est\x84isi avaamasta uutta ikkunaa, "
-    "joten mit\x84\x84n ei lukittu.";
-static const char kOneWindowHelp[] =
-    "Lukitse koko istunto: tmuxissa tmux set -g lock-command salpo ja tmux lock-client, "
-    "screeniss\x84 LOCKPRG=salpo screen ja Ctrl-A x.";
 static const char kTwoWords[] =
     "SALPO: salasanan on oltava yksi sana, joten mit\x84\x84n ei lukittu.";
 static const char kEmptyWord[] =
@@ -168,6 +149,27 @@ static_assert(sizeof kLocked - 1 == 70 && sizeof kHowToOpen - 1 == 70);
 static_assert(sizeof kCaseBlind - 1 == 70 && sizeof kUsage - 1 == 70);
 static_assert(sizeof kUseOwn - 1 == 70 && sizeof kUseGiven - 1 == 70 && sizeof kPrompt - 1 == 70);
 
+// How the lock ends when BreakKeyOff gives it no console: without a
+// terminal, or with a program that runs in the background or a terminal
+// that the system outside holds, as a program with nothing to lock; with a
+// console or display that another program holds, one that no program can
+// hold (Wayland, one window of tmux), or one whose keys it could not read,
+// as one that could not hold it.
+// The words are the system's own (kLockRefusals).
+constexpr Rows<ConsoleTake, kConsoleTakes, uint8_t> kRefusalExits =
+    Rows<ConsoleTake, kConsoleTakes, uint8_t>::Of({
+        {kNoConsole, kExitNoTerminal},
+        {kConsoleTaken, kExitUnlocked},  // never refused
+        {kConsoleInBackground, kExitNoTerminal},
+        {kConsoleSwitchedElsewhere, kExitNotHeld},
+        {kConsoleNotHeld, kExitNoTerminal},
+        {kConsoleDisplayBusy, kExitNotHeld},
+        {kConsoleWayland, kExitNotHeld},
+        {kConsoleOneWindow, kExitNotHeld},
+        {kConsoleNoKeymap, kExitNotHeld},
+    });
+
+[[noreturn]] static void Refuse(ConsoleTake take);
 static void DrawLockScreen();
 static bool IsPassword(const Str40& typed);
 
@@ -211,22 +213,11 @@ void Salpo() {
     SayJoined(2, kNoSettingHelp, kSettingNames.companion, ".");
     EndProgram(kExitNoSetting);
   }
+  // A console or display that the screen would call locked while another
+  // program still gets its keys, or one that no program can hold, is
+  // refused, in the system's own words.
   const ConsoleTake take = BreakKeyOff();
-  if (take == kConsoleInBackground) Fail(kExitNoTerminal, kInBackground);
-  if (take == kConsoleSwitchedElsewhere) Fail(kExitNotHeld, kSwitchedElsewhere);
-  if (take == kConsoleNotHeld) {
-    Say(2, kNotHeld);
-    Fail(kExitNoTerminal, kNotHeldHelp);
-  }
-  // A display that the screen would call locked while another program
-  // still gets its keys, or one that no program can hold, is refused.
-  if (take == kConsoleDisplayBusy) Fail(kExitNotHeld, kDisplayBusy);
-  if (take == kConsoleWayland) Fail(kExitNotHeld, kWayland);
-  if (take == kConsoleOneWindow) {
-    Say(2, kOneWindow);
-    Fail(kExitNotHeld, kOneWindowHelp);
-  }
-  if (take != kConsoleTaken) Fail(kExitNoTerminal, kNoTerminal);
+  if (take != kConsoleTaken) Refuse(take);
 
   for (;;) {
     ClearScreen();
@@ -260,6 +251,14 @@ void Salpo() {
   PlaceCursor(kEndColumn, kEndRow);
   ConsoleEnd();
   EndProgram(kExitUnlocked);
+}
+
+// Says why nothing was locked, and ends the program.
+static void Refuse(ConsoleTake take) {
+  const Refusal& refusal = kLockRefusals[take];
+  if (refusal.line != nullptr) Say(2, refusal.line);
+  if (refusal.help != nullptr) Say(2, refusal.help);
+  EndProgram(kRefusalExits[take]);
 }
 
 static void DrawLockScreen() {

@@ -20,6 +20,8 @@ enum ConsoleTake : uint8_t {
   kConsoleDisplayBusy,   // a display to lock whose keyboard or pointer another program kept
   kConsoleWayland,       // a desktop whose screen no program can hold (Wayland)
   kConsoleOneWindow,     // one window of a terminal multiplexer, whose keys open others past it
+  kConsoleNoKeymap,      // a display to lock whose keyboard's layout could not be read
+  kConsoleTakes  // not a value: their count
 };
 // Takes over the console: keys are read one at a time and not shown, and the
 // break keys (Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Break) give key values instead of

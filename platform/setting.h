@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/rows.h"
 #include "platform/shortstr.h"
 #include "platform/systypes.h"
 
@@ -52,7 +53,9 @@ extern const SettingNames kSettingNames;
 
 // The words of what is said of the setting, and of its file's first line,
 // in code page 437: the program's own (lock/settingtexts.cpp), handed in.
-// The core puts them together with the names of places and programs.
+// The core puts them together with the names of places and programs. Each
+// table has a row for every state (SettingRows::Of, from pairs).
+using SettingRows = Rows<SettingState, kSettingStates>;
 struct SettingTexts {
   const char* header;     // the written file's first line, ending in LF
   const char* tightened;  // the folder was open to others' writing and no longer is (null: never)
@@ -62,10 +65,10 @@ struct SettingTexts {
   // file or folder follows, or for kSettingNoConfigFolder the program and
   // the variable's name come first, for kSettingNoHome the program and what
   // gives the user's folder (kSettingNames.home).
-  const char* fault[kSettingStates];
+  SettingRows fault;
   // How to mend each fault, the file or folder following; null where only
   // mendOther, the general advice, fits.
-  const char* mend[kSettingStates];
+  SettingRows mend;
   const char* mendOther;
   // The end of the companion's line when no place for the user's own
   // setting could be named at all, after kSettingNames.home.

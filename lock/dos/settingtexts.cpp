@@ -6,11 +6,6 @@
 
 const char kCompanionName[] = "SALPOAS";
 const char kAskedFrom[] = "n\x84pp\x84imist\x94lt\x84";
-// A PC always has its screen and keyboard, and runs one program.
-const char kCompanionNoTerminal[] = "";
-const char kCompanionInBackground[] = "";
-const char kCompanionSwitchedElsewhere[] = "";
-const char kCompanionNotHeld[] = "";
 const char kCompanionNoPlace[] = "SALPOAS: omaa asetusta ei voi tallentaa, joten salasanaa ei kysytty:";
 
 const SettingTexts kSalpoSettingTexts = {
@@ -18,34 +13,90 @@ const SettingTexts kSalpoSettingTexts = {
     nullptr,  // DOS has no rights to tighten
     kSettingProgram,
     kSettingAgain,
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        kFaultNowhere,  // kSettingPastLast
-        kFaultUnreadable,  // kSettingUnreadable
-        kFaultNotFile,  // kSettingNotFile
-        nullptr,  // kSettingLinkNowhere
-        nullptr,  // kSettingNotOwned
-        nullptr,  // kSettingWritable
-        nullptr,  // kSettingFolderNotOwned
-        nullptr,  // kSettingFolderWritable
-        nullptr,  // kSettingNotFolder
-        // The program's own folder, where the settings lie, is unknown.
-        " ei tiedet\x84, joten asetusta ei voi etsi\x84.",  // after "SALPO: " and kSettingNames.home
-        nullptr,  // kSettingNoConfigFolder
-        kFaultTooBig,  // kSettingTooBig
-        kFaultZeroByte,  // kSettingZeroByte
-        kFaultNoHash,  // kSettingNoHash
-        kFaultBadHash,  // kSettingBadHash
-        kFaultTwoHashes,  // kSettingTwoHashes
-    },
-    {
-        nullptr,  // kSettingOpen
-        nullptr,  // kSettingAbsent
-        nullptr,  // kSettingPastLast
-        nullptr,  // kSettingUnreadable
-        kMendRemove,  // kSettingNotFile
-    },
+    SettingRows::Of({
+        {kSettingOpen, nullptr},
+        {kSettingAbsent, nullptr},
+        {kSettingPastLast, kFaultNowhere},
+        {kSettingUnreadable, kFaultUnreadable},
+        {kSettingNotFile, kFaultNotFile},
+        {kSettingLinkNowhere, nullptr},
+        {kSettingNotOwned, nullptr},
+        {kSettingWritable, nullptr},
+        {kSettingFolderNotOwned, nullptr},
+        {kSettingFolderWritable, nullptr},
+        {kSettingNotFolder, nullptr},
+        // The program's own folder, where the settings lie, is unknown;
+        // after "SALPO: " and kSettingNames.home.
+        {kSettingNoHome, " ei tiedet\x84, joten asetusta ei voi etsi\x84."},
+        {kSettingNoConfigFolder, nullptr},
+        {kSettingTooBig, kFaultTooBig},
+        {kSettingZeroByte, kFaultZeroByte},
+        {kSettingNoHash, kFaultNoHash},
+        {kSettingBadHash, kFaultBadHash},
+        {kSettingTwoHashes, kFaultTwoHashes},
+        {kSettingGroupWritable, nullptr},
+        {kSettingFolderGroupWritable, nullptr},
+        {kSettingReadable, nullptr},
+        {kSettingAclWritable, nullptr},
+        {kSettingForeignLink, nullptr},
+        {kSettingFolderEmpty, nullptr},
+        {kSettingFolderReadOnly, nullptr},
+        {kSettingHomeMissing, nullptr},
+    }),
+    SettingRows::Of({
+        {kSettingOpen, nullptr},
+        {kSettingAbsent, nullptr},
+        {kSettingPastLast, nullptr},
+        {kSettingUnreadable, nullptr},
+        {kSettingNotFile, kMendRemove},
+        {kSettingLinkNowhere, nullptr},
+        {kSettingNotOwned, nullptr},
+        {kSettingWritable, nullptr},
+        {kSettingFolderNotOwned, nullptr},
+        {kSettingFolderWritable, nullptr},
+        {kSettingNotFolder, nullptr},
+        {kSettingNoHome, nullptr},
+        {kSettingNoConfigFolder, nullptr},
+        {kSettingTooBig, nullptr},
+        {kSettingZeroByte, nullptr},
+        {kSettingNoHash, nullptr},
+        {kSettingBadHash, nullptr},
+        {kSettingTwoHashes, nullptr},
+        {kSettingGroupWritable, nullptr},
+        {kSettingFolderGroupWritable, nullptr},
+        {kSettingReadable, nullptr},
+        {kSettingAclWritable, nullptr},
+        {kSettingForeignLink, nullptr},
+        {kSettingFolderEmpty, nullptr},
+        {kSettingFolderReadOnly, nullptr},
+        {kSettingHomeMissing, nullptr},
+    }),
     kMendOther,
     " ei tiedet\x84, joten omalle asetukselle ei ole paikkaa.",  // after kSettingNames.home
 };
+
+// A PC always has its screen and keyboard, and runs one program: the
+// console is always taken, and nothing is said of any other case.
+const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals =
+    Rows<ConsoleTake, kConsoleTakes, Refusal>::Of({
+        {kNoConsole, {nullptr, nullptr}},
+        {kConsoleTaken, {nullptr, nullptr}},
+        {kConsoleInBackground, {nullptr, nullptr}},
+        {kConsoleSwitchedElsewhere, {nullptr, nullptr}},
+        {kConsoleNotHeld, {nullptr, nullptr}},
+        {kConsoleDisplayBusy, {nullptr, nullptr}},
+        {kConsoleWayland, {nullptr, nullptr}},
+        {kConsoleOneWindow, {nullptr, nullptr}},
+        {kConsoleNoKeymap, {nullptr, nullptr}},
+    });
+const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kConsoleTakes>::Of({
+    {kNoConsole, nullptr},
+    {kConsoleTaken, nullptr},
+    {kConsoleInBackground, nullptr},
+    {kConsoleSwitchedElsewhere, nullptr},
+    {kConsoleNotHeld, nullptr},
+    {kConsoleDisplayBusy, nullptr},
+    {kConsoleWayland, nullptr},
+    {kConsoleOneWindow, nullptr},
+    {kConsoleNoKeymap, nullptr},
+});

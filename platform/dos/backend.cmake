@@ -17,6 +17,9 @@ set(BACKEND_SETTING_IN_BUILD SALASANA)
 set(BACKEND_SETTING_INSTALLED .)
 # The lock's words for a system without owners, groups and home folders.
 set(BACKEND_LOCK_TEXTS dos/settingtexts.cpp)
+# No hold on a display beside the console.
+set(BACKEND_LOCK_SOURCES "")
+set(BACKEND_LOCK_LIBRARIES "")
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
 # Nothing to link statically: the linker script makes each .EXE whole.

@@ -256,6 +256,7 @@ ConsoleTake BreakKeyOff() {
   if (display == kHoldBusy) return Decline(kConsoleDisplayBusy);
   if (display == kHoldWayland) return Decline(kConsoleWayland);
   if (display == kHoldOneWindow) return Decline(kConsoleOneWindow);
+  if (display == kHoldNoKeymap) return Decline(kConsoleNoKeymap);
   const ConsoleTake alone = display == kHoldTaken ? kConsoleTaken : kNoConsole;
   // A display held without the terminal is locked all the same: no stray
   // signal may end that lock either.

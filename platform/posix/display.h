@@ -13,6 +13,7 @@ enum DisplayHold : uint8_t {
                  // held by another client, or its session by another lock
   kHoldWayland,  // a Wayland desktop whose compositor lets no client lock it
   kHoldOneWindow,  // no display, and the terminal one window of tmux or screen, whose keys open others
+  kHoldNoKeymap,   // a display to lock whose keyboard's layout could not be read: no key would count
 };
 
 // Locks the program's display where one is to be locked: a Wayland session

@@ -4,8 +4,9 @@
 #pragma once
 #include "platform/posix/display.h"
 
-// A local X display named by DISPLAY: kHoldTaken, kHoldBusy, kHoldNone
-// where there is none. An X server that is Xwayland is not held: xwayland
+// A local X display named by DISPLAY: kHoldTaken, kHoldBusy, kHoldNoKeymap
+// where the server's keyboard layout could not be read, kHoldNone where
+// there is none. An X server that is Xwayland is not held: xwayland
 // becomes true, since its grabs would hold only the X programs' windows.
 DisplayHold HoldX11(bool* xwayland);
 void GiveBackX11();
@@ -19,6 +20,7 @@ void X11DropEvents();
 // WAYLAND_DISPLAY names): kHoldTaken once locked; kHoldWayland where the
 // compositor offers no session lock or cannot be reached; kHoldBusy where
 // it refused the lock (another lock holds the session) or the console font
+// could not be read; kHoldNoKeymap where the keyboard's layout came and
 // could not be read.
 DisplayHold HoldWayland(const char* socket);
 void GiveBackWayland();

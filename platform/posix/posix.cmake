@@ -13,6 +13,8 @@ set(BACKEND_NAMED_FILES ON)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The lock's words of a terminal, a console and the displays.
+set(BACKEND_LOCK_TEXTS usertexts.cpp posix/consoletexts.cpp)
 # The lock's hold on a display, in SALPO alone: its objects come before the
 # platform library, so that they stand in for nodisplay.cpp there. A local
 # X display through libxcb with its composite and randr extensions, a
@@ -24,7 +26,7 @@ set(BACKEND_LOCK_SOURCES displays.cpp x11.cpp wayland.cpp cells.cpp keys.cpp con
 list(TRANSFORM BACKEND_LOCK_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(lock_packages "libxcb1-dev libxcb-composite0-dev libxcb-randr0-dev libxkbcommon-dev \
 libxkbcommon-x11-dev libwayland-dev wayland-protocols zlib1g-dev")
-set(BACKEND_LOCK_LIBRARIES)
+set(BACKEND_LOCK_LIBRARIES "")
 foreach(library xcb xcb-composite xcb-randr xkbcommon xkbcommon-x11 wayland-client z)
   find_library(DISPLAY_LOCK_${library} ${library})
   if(NOT DISPLAY_LOCK_${library})

@@ -65,6 +65,7 @@ static bool Finished;  // the compositor ended the lock, or never gave it
 static struct xkb_context* Xkb;
 static struct xkb_keymap* Keymap;
 static struct xkb_state* KeyState;
+static bool KeymapUnread;  // the seat's last keymap could not be read
 
 // For the ending signals: the connection's socket and the lock's id, to
 // give the session back without the library, which a handler may not call.
@@ -189,7 +190,9 @@ static void ReleaseKeyboard() {
   Keyboard = nullptr;
 }
 
+// A keymap that cannot be read keeps the one before it.
 static void OnKeymap(void*, struct wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+  KeymapUnread = true;
   if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
     close(fd);
     return;
@@ -211,6 +214,7 @@ static void OnKeymap(void*, struct wl_keyboard*, uint32_t format, int32_t fd, ui
   xkb_keymap_unref(Keymap);
   Keymap = keymap;
   KeyState = state;
+  KeymapUnread = false;
 }
 
 static void OnEnter(void*, struct wl_keyboard*, uint32_t, struct wl_surface*, struct wl_array*) {}
@@ -359,8 +363,10 @@ DisplayHold HoldWayland(const char* socket) {
     if (wl_display_roundtrip(Display) < 0) return Refuse(kHoldWayland);
   // A compositor that offers no session lock lets no client lock it.
   if (Manager == nullptr || Compositor == nullptr || Shm == nullptr) return Refuse(kHoldWayland);
-  // Without the glyphs the screen would not say that it is locked.
-  if (Xkb == nullptr || !ReadGlyphs()) return Refuse(kHoldBusy);
+  // Without the layout no password could be typed, and without the glyphs
+  // the screen would not say that it is locked.
+  if (Xkb == nullptr || KeymapUnread) return Refuse(kHoldNoKeymap);
+  if (!ReadGlyphs()) return Refuse(kHoldBusy);
   ResetCells();
   Lock = ext_session_lock_manager_v1_lock(Manager);
   ext_session_lock_v1_add_listener(Lock, &kLockListener, nullptr);

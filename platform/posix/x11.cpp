@@ -75,6 +75,7 @@ static int ServerWidth, ServerHeight, ServerAscent;  // the server font's cell
 static struct xkb_context* Xkb;
 static struct xkb_keymap* Keymap;
 static struct xkb_state* KeyState;
+static bool KeymapUnread;  // the last connection found no layout to read keys by
 
 // ":N", ":N.S", "unix:N" and "unix:N.S": a display on this machine, met
 // through its local socket. "host:N" (a forwarded display included) is not.
@@ -372,7 +373,8 @@ static bool Connect() {
   if (!GlyphsRead()) OpenServerFont();
   MakeNoPointer();
   // Without the layout no password could be typed.
-  return ReadKeyboard();
+  KeymapUnread = !ReadKeyboard();
+  return !KeymapUnread;
 }
 
 // Xwayland: its extension, or on an older server its RandR outputs, named
@@ -420,7 +422,7 @@ DisplayHold HoldX11(bool* xwayland) {
   }
   if (!connected || !Grab()) {
     Disconnect();
-    return kHoldBusy;
+    return KeymapUnread ? kHoldNoKeymap : kHoldBusy;
   }
   xcb_get_input_focus_reply_t* focus =
       xcb_get_input_focus_reply(X, xcb_get_input_focus(X), nullptr);

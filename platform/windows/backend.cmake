@@ -6,9 +6,12 @@
 set(BACKEND_SOURCES charset.cpp console.cpp query.cpp setting.cpp system.cpp)
 list(TRANSFORM BACKEND_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(BACKEND_DEFINITIONS "")
-# The lock's words of the systems with owners, and the console window's
-# keyboard as where the companion asks from.
-set(BACKEND_LOCK_TEXTS usertexts.cpp windows/askedfrom.cpp)
+# The lock's words of the systems with owners, and its own: the console
+# window's keyboard as where the companion asks from, and Wine's terminal.
+set(BACKEND_LOCK_TEXTS usertexts.cpp windows/consoletexts.cpp)
+# No hold on a display beside the console.
+set(BACKEND_LOCK_SOURCES "")
+set(BACKEND_LOCK_LIBRARIES "")
 # The password's hash comes from BCrypt.
 set(BACKEND_HASH_LIBRARY bcrypt)
 # The shipped setting (a BCrypt hash) lies beside the .exe files, in the

@@ -3,7 +3,10 @@
 # bytes), the memory each needs to run (the PSP, the image and the zeroed
 # data and stack the MZ header asks for) within what LUEMINUT.TXT tells
 # the user, and none carrying words that DOS can never show (other users,
-# groups, links, home folders, XDG, chmod, the Linux companion's name).
+# groups, links, home folders, XDG, chmod, the Linux companion's name, and
+# why the other systems lock nothing: Linux, Unix, Wine, Wayland, X11, tmux
+# and screen, a display's keyboard and mouse, the console's switching, a
+# program in the background, no terminal).
 . "$(dirname "$0")/common.sh"
 notes=$(iconv -f cp437 -t utf-8 "$src/platform/dos/LUEMINUT.TXT" | tr -d '\r' | tr '\n' ' ')
 while read -r name most memory said; do
@@ -22,7 +25,8 @@ SALPO 20 37 SALPO
 SALPOAS 20 39 SALPOAS
 LIST
 for name in SALPO.EXE SALPOAS.EXE; do
-  words=$(LC_ALL=C grep -aoiE $'salpo-asetus|XDG|chmod|root|ryhm|symbolinen|toiselle k|kotihakemisto|p\x84\x84tteelt' "$bin/$name" | sort -u | paste -sd, || true)
+  words=$(LC_ALL=C grep -aoiE $'salpo-asetus|XDG|chmod|root|ryhm|symbolinen|toiselle k|kotihakemisto|p\x84\x84tteelt|'$'linux|unix|wine|wayland|x11|tmux|screen|hiir|konsolin vaihto|taustalla|p\x84\x84tett\x84 ei ole' \
+    "$bin/$name" | sort -u | paste -sd, || true)
   [ -z "$words" ] || fail "$name carries words DOS never shows: $words"
 done
 finish

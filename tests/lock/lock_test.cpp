@@ -156,6 +156,10 @@ TEST_F(Lock, RefusesWithoutTerminalOrSetting) {
       {kNoConsole, kExitNoTerminal, "SALPO: p\x84\x84tett\x84 ei ole, joten mit\x84\x84n ei lukittu."},
       {kConsoleInBackground, kExitNoTerminal,
        "SALPO: ohjelma ajetaan taustalla, joten mit\x84\x84n ei lukittu."},
+      {kConsoleSwitchedElsewhere, kExitNotHeld,
+       "SALPO: konsolin vaihtoa ohjaa toinen ohjelma, joten mit\x84\x84n ei lukittu."},
+      {kConsoleNoKeymap, kExitNotHeld,
+       "SALPO: n\x84pp\x84imist\x94n asettelua ei saatu luettua, joten mit\x84\x84n ei lukittu."},
       {kConsoleDisplayBusy, kExitNotHeld,
        "SALPO: n\x84yt\x94n n\x84pp\x84imist\x94\x84 ja hiirt\x84 ei saatu haltuun, joten "
        "mit\x84\x84n ei lukittu."},
