@@ -10,3 +10,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/../posix/posix.cmake)
 set(LINUX_SOURCES kernel.cpp vt.cpp)
 list(TRANSFORM LINUX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(APPEND BACKEND_SOURCES ${LINUX_SOURCES})
+# The tests of Linux alone: the Debian package, and the lock on the
+# virtual console of a Linux kernel booted in QEMU.
+set(BACKEND_SYSTEM_TESTS debian_package virtual_console)
