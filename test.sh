@@ -80,27 +80,28 @@ tests() {
   local dir=$1 rc=0
   shift
   ctest --test-dir "$dir" --output-on-failure "$@" | tee "$dir/ctest.out" || rc=$?
-  skip_reasons "$dir"
+  skip_reasons "$dir" | tee -a "$skip_log" >&2
   return "$rc"
 }
 
-# skip_reasons DIR: each test ctest counted as skipped in DIR, with the reason
-# its output gave: a "SKIP: reason" line of a test script, or what
-# GoogleTest's GTEST_SKIP() said (the lines after "...: Skipped").
+# skip_reasons DIR: the reasons of the tests that ctest counted as skipped
+# in DIR, one line each. Every skipping test prints one line "SKIP: <test>: <reason>" (a
+# script its file's name, a GoogleTest test its own: tests/support/
+# skip_line.cpp) before it ends with 77, and LastTest.log keeps every
+# test's output: one grep collects them, each line once (a GoogleTest
+# program's run whole prints its skipped tests' lines again). Skips that
+# ctest counted beyond those lines are named as without a reason.
 skip_reasons() {
-  local dir=$1
-  [ -f "$dir/ctest.out" ] && [ -f "$dir/Testing/Temporary/LastTest.log" ] || return 0
-  awk -v suite="$(basename "$dir")" '
-    FNR == 1 { file++ }
-    file == 1 && /^[0-9]+\/[0-9]+ Test: / { name = $3; inskip = 0; next }
-    file == 1 && /^SKIP: / && !(name in why) { why[name] = substr($0, 7); next }
-    file == 1 && /: Skipped$/ { inskip = 1; next }
-    file == 1 && /^\[  SKIPPED \] / { inskip = 0; next }
-    file == 1 && inskip && NF { r = (name in why) ? why[name] " " : ""; why[name] = r $0; next }
-    file == 2 && / \(Skipped\)$/ {
-      print "SKIP: " suite ": " $3 ": " (($3 in why) ? why[$3] : "(no reason given)")
-    }
-  ' "$dir/Testing/Temporary/LastTest.log" "$dir/ctest.out" | tee -a "$skip_log" >&2
+  local dir=$1 log=$1/Testing/Temporary/LastTest.log suite skipped reasons given
+  [ -f "$dir/ctest.out" ] && [ -f "$log" ] || return 0
+  suite=$(basename "$dir")
+  skipped=$(grep -c ' (Skipped)$' "$dir/ctest.out") || true
+  [ "$skipped" -gt 0 ] || return 0
+  reasons=$(grep -a '^SKIP: ' "$log" | sort -u | sed "s/^SKIP: /SKIP: $suite: /") || true
+  [ -z "$reasons" ] || echo "$reasons"
+  given=$(printf '%s' "$reasons" | grep -c '^SKIP: ') || true
+  [ "$given" -ge "$skipped" ] ||
+    echo "SKIP: $suite: $((skipped - given)) more test(s) skipped: (no reason given)"
 }
 
 # configure DIR TOOLCHAIN OPTIONS...: a tree of its own for a cross build; the

@@ -37,10 +37,15 @@ set(BACKEND_CONTRACT
   BACKEND_TESTS
   BACKEND_GTEST
   BACKEND_GTEST_TESTS
+  # The tests that only this system can run, each one of
+  # BACKEND_SYSTEM_TEST_KINDS: the Debian package, the lock on the kernel's
+  # virtual console booted in QEMU.
+  BACKEND_SYSTEM_TESTS
   # What is shipped (one of BACKEND_PACKAGE_KINDS); tests/dist checks it.
   BACKEND_PACKAGE)
 set(BACKEND_GTEST_KINDS none installed sources)
 set(BACKEND_PACKAGE_KINDS install zip)
+set(BACKEND_SYSTEM_TEST_KINDS debian_package virtual_console)
 
 # Only what the backend's file sets counts.
 foreach(name ${BACKEND_CONTRACT})
@@ -65,6 +70,12 @@ function(backend_contract_check backend)
     if(NOT ${name} IN_LIST ${name}_KINDS)
       list(JOIN ${name}_KINDS ", " kinds)
       message(FATAL_ERROR "${file} sets ${name} to '${${name}}', not one of: ${kinds}")
+    endif()
+  endforeach()
+  foreach(kind ${BACKEND_SYSTEM_TESTS})
+    if(NOT kind IN_LIST BACKEND_SYSTEM_TEST_KINDS)
+      list(JOIN BACKEND_SYSTEM_TEST_KINDS ", " kinds)
+      message(FATAL_ERROR "${file} names '${kind}' in BACKEND_SYSTEM_TESTS, not one of: ${kinds}")
     endif()
   endforeach()
 endfunction()

@@ -100,7 +100,7 @@ test_packages() {
     # shellcheck disable=SC2086
     missing=$(missing_packages ${!list} | tr '\n' ' ')
     if [ -n "$missing" ]; then
-      echo "SKIP: needs the Debian packages ${missing% } (apt-get install as root)"
+      echo "SKIP: ${0##*/}: needs the Debian packages ${missing% } (apt-get install as root)"
       exit 77
     fi
   fi

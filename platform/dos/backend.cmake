@@ -35,6 +35,7 @@ set(BACKEND_BUILD_LINK_OPTIONS "")
 set(BACKEND_TESTS dos)
 set(BACKEND_GTEST none)
 set(BACKEND_GTEST_TESTS "")
+set(BACKEND_SYSTEM_TESTS "")
 # What is shipped: a zip (tests/dos checks it).
 set(BACKEND_PACKAGE zip)
 

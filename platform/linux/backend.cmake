@@ -14,3 +14,6 @@ list(TRANSFORM LINUX_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 list(APPEND BACKEND_SOURCES ${LINUX_SOURCES})
 # The password's hash comes from libxcrypt's crypt(3).
 set(BACKEND_HASH_LIBRARY crypt)
+# The tests of Linux alone: the Debian package, and the lock on the
+# virtual console of a Linux kernel booted in QEMU.
+set(BACKEND_SYSTEM_TESTS debian_package virtual_console)

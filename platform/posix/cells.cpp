@@ -19,8 +19,13 @@ static int Column, Row;            // the cursor, from 0
 static int UsedColumns, UsedRows;  // how far the writing has reached since the screen was cleared
 bool CellsDirty;
 
-static uint8_t Keys[64];  // key values not yet taken
+// Key values not yet taken, in a ring: a line's worth, room for the
+// longest password and its Enter with what a paste brings past them to
+// spare. A key that finds it full is dropped, but its last place is kept
+// for an Enter, so a pasted password and its Enter always open the lock.
+static uint8_t Keys[256];
 static int KeyHead, KeyCount;
+constexpr uint8_t kEnterKey = 13;
 
 bool ReadGlyphs() {
   FontRead = ReadConsoleFont(Glyphs);
@@ -108,7 +113,9 @@ void DrawCells(int left, int top, int width, int height, FillRun fill) {
 }
 
 void PushKey(uint8_t value) {
-  if (KeyHead + KeyCount < static_cast<int>(sizeof Keys)) Keys[KeyHead + KeyCount++] = value;
+  const int room = static_cast<int>(sizeof Keys) - KeyCount;
+  if (room == 0 || (room == 1 && value != kEnterKey)) return;
+  Keys[(KeyHead + KeyCount++) % static_cast<int>(sizeof Keys)] = value;
 }
 
 int KeysWaiting() { return KeyCount; }
@@ -117,8 +124,8 @@ uint8_t DisplayTakeKey() {
   if (KeyCount == 0) return 0;
   KeyCount--;
   const uint8_t value = Keys[KeyHead];
-  Keys[KeyHead++] = 0;
-  if (KeyCount == 0) KeyHead = 0;
+  Keys[KeyHead] = 0;
+  KeyHead = (KeyHead + 1) % static_cast<int>(sizeof Keys);
   return value;
 }
 

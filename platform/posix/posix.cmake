@@ -82,6 +82,8 @@ set(BACKEND_BUILD_LINK_OPTIONS "")
 set(BACKEND_TESTS dist freestanding fuzz)
 set(BACKEND_GTEST installed)
 set(BACKEND_GTEST_TESTS platform report filter lock)
+# Those of one system alone: its own backend.cmake names them.
+set(BACKEND_SYSTEM_TESTS "")
 # What is shipped: an install under the prefix (tests/dist checks it).
 set(BACKEND_PACKAGE install)
 

@@ -34,6 +34,7 @@ set(BACKEND_BUILD_LINK_OPTIONS -Wl,--no-insert-timestamp)
 set(BACKEND_TESTS dist freestanding)
 set(BACKEND_GTEST sources)
 set(BACKEND_GTEST_TESTS windows)
+set(BACKEND_SYSTEM_TESTS "")
 # What is shipped: a zip (tests/dist checks it).
 set(BACKEND_PACKAGE zip)
 

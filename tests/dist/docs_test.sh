@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 command -v man > /dev/null && command -v groff > /dev/null \
-  || { echo "SKIP: man and groff are not installed (man-db)" >&2; exit 77; }
+  || { echo "SKIP: ${0##*/}: man and groff are not installed (man-db)" >&2; exit 77; }
 
 # The hyphens at line ends in FILE, each as "fragment-word" with the word
 # that starts the next line.

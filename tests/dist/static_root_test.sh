@@ -11,8 +11,8 @@
 #   static_root_test.sh ROOT_TARBALL BUILD_DIR
 set -euo pipefail
 tarball=$1 build=$2
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root (chroot)"; exit 77; }
-command -v script > /dev/null || { echo "SKIP: script (bsdutils) is not installed"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: ${0##*/}: needs root (chroot)"; exit 77; }
+command -v script > /dev/null || { echo "SKIP: ${0##*/}: script (bsdutils) is not installed"; exit 77; }
 root=$(mktemp -d /var/tmp/katsaus-static.XXXXXX)
 out=$(mktemp -d "${TMPDIR:-/tmp}/katsaus-static-out.XXXXXX")
 trap 'rm -rf --one-file-system "$root" "$out"' EXIT

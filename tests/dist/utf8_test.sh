@@ -143,7 +143,7 @@ fi
 # The report to a UTF-8 terminal: less hands a non-terminal its input as is.
 report="katsaus | iconv -f CP437 -t UTF-8 | less"
 grep -qF -- "$report" "$usage" || fail "the usage does not show: $report"
-command -v less > /dev/null || { echo "SKIP: less is not installed" >&2; exit 77; }
+command -v less > /dev/null || { echo "SKIP: ${0##*/}: less is not installed" >&2; exit 77; }
 eval "$report" > report.txt || fail "failed: $report"
 grep -q $'^ *P\303\244iv\303\244m\303\244\303\244r\303\244 on [0-9]' report.txt \
   || { head -3 report.txt >&2; fail "the report is not readable UTF-8"; }

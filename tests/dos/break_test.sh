@@ -11,7 +11,7 @@
 # with 252 otherwise). Skipped without Xvfb and xdotool.
 . "$(dirname "$0")/common.sh"
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIP: needs Xvfb and xdotool (apt-get install xvfb xdotool)"
+  echo "SKIP: ${0##*/}: needs Xvfb and xdotool (apt-get install xvfb xdotool)"
   exit 77
 fi
 xvfb=

@@ -7,7 +7,7 @@
 # left, and SALPO opens with VV, never with the shipped password.
 . "$(dirname "$0")/common.sh"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: a small host disk (a tmpfs) is mounted as root only"
+  echo "SKIP: ${0##*/}: a small host disk (a tmpfs) is mounted as root only"
   exit 77
 fi
 disk=$(mktemp -d)

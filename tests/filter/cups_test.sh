@@ -23,7 +23,7 @@ for tool in cupsd lpadmin lp lpstat; do
     exit 1
   }
 done
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: the CUPS test starts cupsd, which needs root" >&2; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: ${0##*/}: the CUPS test starts cupsd, which needs root" >&2; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lasu-cups-XXXXXX")
 chmod 0755 "$work"

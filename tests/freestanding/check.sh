@@ -10,7 +10,7 @@ src=$1
 generated=$2
 clang=$(command -v clang++ || command -v clang++-14 || true)
 if [ -z "$clang" ]; then
-  echo "clang++ is missing (apt-get install clang)"
+  echo "SKIP: ${0##*/}: clang++ is missing (apt-get install clang)"
   exit 77
 fi
 flags=(--target=i386-unknown-none-elf -m16 -march=i386 -std=c++20 -ffreestanding

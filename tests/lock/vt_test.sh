@@ -17,7 +17,7 @@ set -eu
 bin=$(cd "$1" && pwd)
 owner=${3:-$bin/tests/lock/vt_owner}
 src=$(cd "$(dirname "$0")/../.." && pwd)
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "SKIP: ${0##*/}: $*"; exit 77; }
 [ "${2:-}" != sanitized ] ||
   skip "the virtual console test runs in the plain build; a sanitized salpo booted in QEMU would only be slower"
 [ "$(uname -s)" = Linux ] && [ "$(uname -m)" = x86_64 ] || skip "needs Linux on x86-64"

@@ -21,7 +21,7 @@
 set -u
 bin=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "SKIP: ${0##*/}: $*"; exit 77; }
 [ "$(uname -s)" = Linux ] || skip "needs Linux"
 command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 

@@ -26,7 +26,7 @@ salpo=$bin/salpo
 client="/usr/bin/python3 $src/tests/lock/x11_client.py"
 breaker="/usr/bin/python3 $src/tests/lock/x11_break_client.py"
 fixture=$src/tests/support/lock_screen.txt
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "SKIP: ${0##*/}: $*"; exit 77; }
 [ "$(uname -s)" = Linux ] || skip "needs Linux"
 command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 

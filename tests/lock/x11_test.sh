@@ -14,7 +14,8 @@
 # opens when typed as ä. After the password, SIGTERM, SIGHUP, SIGSEGV and
 # SIGKILL the grabs are free, the windows gone and typing reaches the shell
 # again. With no terminal (standard input /dev/null) the display is locked
-# the same, and without the console font too, in the server's own.
+# the same, and without the console font too, in the server's own. A
+# password pasted in one batch with 260 more keys and its Enter opens.
 # Refused, nothing locked: a keyboard another client holds, a Wayland
 # desktop; DISPLAY=localhost:10 locks the terminal as before. Last, tmux's
 # lock-client with SALPO as its lock-command: only the password opens.
@@ -25,7 +26,7 @@ src=$(cd "$(dirname "$0")/../.." && pwd)
 salpo=$bin/salpo
 client="/usr/bin/python3 $src/tests/lock/x11_client.py"
 fixture=$src/tests/support/lock_screen.txt
-skip() { echo "SKIP: $*"; exit 77; }
+skip() { echo "SKIP: ${0##*/}: $*"; exit 77; }
 [ "$(uname -s)" = Linux ] || skip "needs Linux"
 command -v dpkg-query >/dev/null || skip "needs Debian's packages"
 
@@ -156,6 +157,28 @@ wait "$alone"
 rc=$?
 [ "$rc" = 0 ] || fail "without a terminal, exit code $rc: $(cat "$tmp/alone.out")"
 freed alone
+
+# A paste in one batch: the 40 letters of the longest password, 260 more
+# past them and the Enter, all waiting when SALPO reads (stopped while they
+# are typed). Only the first 40 count, and the Enter opens.
+word=$(printf 'salasana%.0s' 1 2 3 4 5)
+setsid "$salpo" "$word" </dev/null >"$tmp/paste.out" 2>&1 &
+paste=$!
+wait_for "SALPO (paste) to hold the display" says grabs "1 1"
+kill -STOP "$paste"
+wait_for "SALPO (paste) to stop" sh -c "[ \"\$(cut -d' ' -f3 /proc/$paste/stat)\" = T ]"
+xdotool type --delay 0 "$word$(printf 'ylimaarainen%.0s' $(seq 21))ylimaara"
+xdotool key Return
+kill -CONT "$paste"
+if wait_for "the pasted password and Enter to open" sh -c "! kill -0 $paste 2>/dev/null"; then
+  wait "$paste"
+  rc=$?
+  [ "$rc" = 0 ] || fail "the pasted password: exit code $rc: $(cat "$tmp/paste.out")"
+  freed paste
+else
+  kill "$paste"
+  freed paste-killed
+fi
 
 # No console font to read (the fonts' folder hidden in a mount namespace of
 # its own): locked all the same, the screen drawn in the server's font.
