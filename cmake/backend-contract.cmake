@@ -25,6 +25,9 @@ set(BACKEND_CONTRACT
   BACKEND_SETTING_INSTALLED
   # ON when the Finnish man pages are built and installed.
   BACKEND_MAN_PAGES
+  # ON when the backend opens the files a command line names
+  # (platform/files.h), which lasu-utf8 needs.
+  BACKEND_NAMED_FILES
   # Link options of KATSAUS and LASU when STATIC_LINKING is on, and of
   # SALPO and its companion, which ask the user database.
   BACKEND_STATIC_LINK_OPTIONS

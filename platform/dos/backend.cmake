@@ -22,6 +22,8 @@ set(BACKEND_LOCK_SOURCES "")
 set(BACKEND_LOCK_LIBRARIES "")
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
+# No files named on a command line are opened: lasu-utf8 is not built.
+set(BACKEND_NAMED_FILES OFF)
 # Nothing to link statically: the linker script makes each .EXE whole.
 set(BACKEND_STATIC_LINK_OPTIONS "")
 set(BACKEND_USER_DATABASE_LINK_OPTIONS "")

@@ -8,7 +8,7 @@
 # The shared sources, in platform/posix/.
 set(BACKEND_SOURCES charset.cpp console.cpp files.cpp nodisplay.cpp query.cpp setting.cpp system.cpp)
 # The files a command line names are opened here (files.cpp), so lasu-utf8
-# is built: not a name of the contract, which the other backends leave unset.
+# is built.
 set(BACKEND_NAMED_FILES ON)
 # Only the backend needs to know where the installed system-wide setting of
 # the screen lock lies.

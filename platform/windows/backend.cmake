@@ -21,6 +21,8 @@ set(BACKEND_SETTING_IN_BUILD salasana)
 set(BACKEND_SETTING_INSTALLED ${CMAKE_INSTALL_BINDIR})
 # The zip carries its own notes (LUEMINUT.TXT), no man pages.
 set(BACKEND_MAN_PAGES OFF)
+# No files named on a command line are opened: lasu-utf8 is not built.
+set(BACKEND_NAMED_FILES OFF)
 # The toolchain file links the runtime into every .exe by itself.
 set(BACKEND_STATIC_LINK_OPTIONS "")
 set(BACKEND_USER_DATABASE_LINK_OPTIONS "")
