@@ -76,27 +76,7 @@ const SettingTexts kSalpoSettingTexts = {
 };
 
 // A PC always has its screen and keyboard, and runs one program: the
-// console is always taken, and nothing is said of any other case.
-const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals =
-    Rows<ConsoleTake, kConsoleTakes, Refusal>::Of({
-        {kNoConsole, {nullptr, nullptr}},
-        {kConsoleTaken, {nullptr, nullptr}},
-        {kConsoleInBackground, {nullptr, nullptr}},
-        {kConsoleSwitchedElsewhere, {nullptr, nullptr}},
-        {kConsoleNotHeld, {nullptr, nullptr}},
-        {kConsoleDisplayBusy, {nullptr, nullptr}},
-        {kConsoleWayland, {nullptr, nullptr}},
-        {kConsoleOneWindow, {nullptr, nullptr}},
-        {kConsoleNoKeymap, {nullptr, nullptr}},
-    });
-const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = Rows<ConsoleTake, kConsoleTakes>::Of({
-    {kNoConsole, nullptr},
-    {kConsoleTaken, nullptr},
-    {kConsoleInBackground, nullptr},
-    {kConsoleSwitchedElsewhere, nullptr},
-    {kConsoleNotHeld, nullptr},
-    {kConsoleDisplayBusy, nullptr},
-    {kConsoleWayland, nullptr},
-    {kConsoleOneWindow, nullptr},
-    {kConsoleNoKeymap, nullptr},
-});
+// console is always taken, and nothing is said of any other case. Tables
+// of no text at all, every entry empty, whatever values come.
+const Rows<ConsoleTake, kConsoleTakes, Refusal> kLockRefusals = {};
+const Rows<ConsoleTake, kConsoleTakes> kCompanionRefusals = {};
