@@ -424,19 +424,22 @@ static int SharedFolder(int dir, const char* name) {
 static const char kTempStart[] = ".salasana.";  // then 6 letters or digits
 constexpr size_t kTempLength = sizeof kTempStart - 1 + 6;
 
-// A writer's hold on its temporary file, a record lock over the whole file:
-// taken with wait set, else only asked of (true when another process holds
-// it, or it cannot be told).
-static bool LockWhole(int fd) {
+// A writer's hold on its temporary file: a record lock over the whole file,
+// taken by the writer (LockWhole) and asked of by the others
+// (LockedByWriter: true when another process holds it, or it cannot be
+// told).
+static struct flock WholeFile() {
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  return fcntl(fd, F_SETLKW, &whole) == 0;
+  return whole;
+}
+static void LockWhole(int fd) {
+  struct flock whole = WholeFile();
+  fcntl(fd, F_SETLKW, &whole);
 }
 static bool LockedByWriter(int fd) {
-  struct flock whole = {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
+  struct flock whole = WholeFile();
   return fcntl(fd, F_GETLK, &whole) != 0 || whole.l_type != F_UNLCK;
 }
 
@@ -671,7 +674,7 @@ bool SysHashUsable(char* line, int* n) {
 }
 
 int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int cap) {
-  char phrase[256], salt[kHashRoom], hash[kHashRoom];
+  char phrase[256], salt[kHashRoom];
   if (n <= 0 || n >= static_cast<int>(sizeof phrase)) return 0;
   if (like == nullptr) {
     if (!NewHashSetting(kNewHashMethod, salt, sizeof salt)) return 0;
@@ -679,11 +682,9 @@ int SysHashPassword(const uint8_t* text, int n, const char* like, char* out, int
   }
   memcpy(phrase, text, static_cast<size_t>(n));
   phrase[n] = 0;
-  const bool hashed = HashPhrase(phrase, like, hash, sizeof hash);
+  const bool hashed = cap > 0 && HashPhrase(phrase, like, out, static_cast<size_t>(cap));
   Wipe(phrase, sizeof phrase);
-  const size_t len = hashed && hash[0] == '$' ? strlen(hash) : 0;
-  const bool fits = len > 0 && len < static_cast<size_t>(cap);
-  if (fits) memcpy(out, hash, len + 1);
-  Wipe(hash, sizeof hash);
-  return fits ? static_cast<int>(len) : 0;
+  if (hashed && out[0] == '$') return static_cast<int>(strlen(out));
+  if (cap > 0) out[0] = 0;
+  return 0;
 }
